@@ -9,14 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace calmview {
 
 namespace {
-
-// Pixels whose sums are computed at once: enough for the compiler to vectorise, small enough to
-// stay on the stack and in the first-level cache.
-constexpr size_t kChunk = 256;
 
 struct Pull {
     bool ShowOnly;
@@ -49,12 +46,79 @@ inline void PullChannel(uint8_t &current, uint8_t &partner, const Pull &pull) {
     partner = static_cast<uint8_t>(static_cast<int>(u - s * D * pull.ThresholdD));
 }
 
+// Bytes whose decisions are prepared at once: enough for the vector units, small enough for
+// the stack and the first-level cache.  A multiple of 3 and 4.
+constexpr size_t kChunkBytes = 768;
+
+// The sums of one chunk of pixels, taken before any of its pixels is treated: a pixel's
+// treatment changes only its own bytes.  Differences per byte, their sums per pixel, and per
+// pixel whether it passes the comb and strength tests when no carry leans on it.
+struct ChunkSums {
+    int16_t UpDifference[kChunkBytes];   // cur - up, per byte
+    int16_t DownDifference[kChunkBytes]; // cur - down, per byte
+    int32_t SumUp[kChunkBytes];          // per pixel
+    int32_t SumDown[kChunkBytes];
+    uint8_t Candidate[kChunkBytes + 8]; // per pixel, 0 or 1, padded for word-wise skipping
+};
+
 template <int kChannels> struct ChannelCount {
     static constexpr int Value(int) { return kChannels; }
 };
 template <> struct ChannelCount<0> {
     static int Value(int runtime) { return runtime; }
 };
+
+template <int kChannels>
+__attribute__((always_inline)) inline void
+PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
+             int runtimeChannels, int32_t strength, ChunkSums &sums) {
+    const int C = ChannelCount<kChannels>::Value(runtimeChannels);
+    const size_t bytes = pixels * size_t(C);
+    for (size_t i = 0; i < bytes; ++i) {
+        sums.UpDifference[i] = int16_t(int16_t(cur[i]) - int16_t(up[i]));
+        sums.DownDifference[i] = int16_t(int16_t(cur[i]) - int16_t(down[i]));
+    }
+    for (size_t j = 0; j < pixels; ++j) {
+        int32_t su = 0;
+        int32_t sd = 0;
+        for (int k = 0; k < C; ++k) {
+            su += sums.UpDifference[j * size_t(C) + size_t(k)];
+            sd += sums.DownDifference[j * size_t(C) + size_t(k)];
+        }
+        sums.SumUp[j] = su;
+        sums.SumDown[j] = sd;
+    }
+    for (size_t j = 0; j < pixels; ++j) {
+        const int32_t su = sums.SumUp[j];
+        const int32_t sd = sums.SumDown[j];
+        const int32_t au = su < 0 ? -su : su;
+        const int32_t ad = sd < 0 ? -sd : sd;
+        const bool comb = (su ^ sd) >= 0 && su != 0 && sd != 0;
+        sums.Candidate[j] = uint8_t(comb & ((au < ad ? au : ad) > strength));
+    }
+    std::memset(sums.Candidate + pixels, 0, 8);
+}
+
+// The three-channel preparation, the one every picture of the program takes, also built for
+// processors with AVX2 and chosen when the program starts.
+__attribute__((target_clones("avx2", "default"))) void
+PrepareChunk3(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
+              int32_t strength, ChunkSums &sums) {
+    PrepareChunk<3>(cur, up, down, pixels, 3, strength, sums);
+}
+
+// The next pixel at or after j whose candidate flag is set, or `pixels`.
+inline size_t NextCandidate(const ChunkSums &sums, size_t j, size_t pixels) {
+    while (j < pixels) {
+        uint64_t word;
+        std::memcpy(&word, sums.Candidate + j, sizeof word);
+        if (word != 0) {
+            return j + size_t(__builtin_ctzll(word) / 8);
+        }
+        j += 8;
+    }
+    return pixels;
+}
 
 // kChannels is the channel count, or 0 for a count known only at run time.
 template <int kChannels>
@@ -64,43 +128,40 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
     uint8_t *const cur = row;
     uint8_t *const up = row - R;
     uint8_t *const down = row + R;
-    const int64_t strength = int64_t(C) * pull.Threshold; // C x T
+    // C x T; no sum of bytes can exceed it beyond this, which keeps it in 32 bits.
+    const int32_t strength = int32_t(std::min<int64_t>(int64_t(C) * pull.Threshold, 1 << 30));
     const double strengthD = double(C) * pull.ThresholdD;
+    const size_t chunkPixels = std::max<size_t>(1, kChunkBytes / size_t(C));
 
     double carryUp = 0.0;
     double carryDown = 0.0;
-    int32_t sumUp[kChunk];
-    int32_t sumDown[kChunk];
-    for (size_t first = 0; first < width; first += kChunk) {
-        const size_t count = std::min(kChunk, width - first);
-        // A pixel's treatment changes only its own bytes, so the sums of a whole chunk can be
-        // taken from the rows as they are before any of its pixels is treated.
-        const uint8_t *c0 = cur + first * size_t(C);
-        const uint8_t *u0 = up + first * size_t(C);
-        const uint8_t *d0 = down + first * size_t(C);
-        for (size_t j = 0; j < count; ++j) {
-            int32_t su = 0;
-            int32_t sd = 0;
-            for (int k = 0; k < C; ++k) {
-                su += int32_t(c0[j * size_t(C) + size_t(k)]) - u0[j * size_t(C) + size_t(k)];
-                sd += int32_t(c0[j * size_t(C) + size_t(k)]) - d0[j * size_t(C) + size_t(k)];
-            }
-            sumUp[j] = su;
-            sumDown[j] = sd;
+    ChunkSums sums;
+    for (size_t first = 0; first < width; first += chunkPixels) {
+        const size_t count = std::min(chunkPixels, width - first);
+        const size_t offset = first * size_t(C);
+        if (kChannels == 3) {
+            PrepareChunk3(cur + offset, up + offset, down + offset, count, strength, sums);
+        } else {
+            PrepareChunk<kChannels>(cur + offset, up + offset, down + offset, count, C, strength,
+                                    sums);
         }
 
-        for (size_t j = 0; j < count; ++j) {
-            const size_t p = (first + j) * size_t(C);
+        size_t j = 0;
+        while (j < count) {
+            if (carryUp == 0.0 && carryDown == 0.0) {
+                // Without a carry only candidates change anything, and they are treated.
+                j = NextCandidate(sums, j, count);
+                if (j >= count) {
+                    break;
+                }
+            }
+            const size_t p = offset + j * size_t(C);
+            const int16_t *du = sums.UpDifference + j * size_t(C);
+            const int16_t *dd = sums.DownDifference + j * size_t(C);
             bool partnerUp;
             if (carryUp == 0.0 && carryDown == 0.0) {
-                const int32_t su = sumUp[j];
-                const int32_t sd = sumDown[j];
-                if (!((su > 0 && sd > 0) || (su < 0 && sd < 0))) {
-                    continue;
-                }
-                if (strength >= std::min(std::abs(su), std::abs(sd))) {
-                    continue;
-                }
+                const int32_t su = sums.SumUp[j];
+                const int32_t sd = sums.SumDown[j];
                 partnerUp = std::abs(su) < std::abs(sd);
                 if (partnerUp) {
                     carryDown = 0.1 * double(sd);
@@ -110,19 +171,20 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
             } else {
                 // The carried sum is accumulated from the carry one difference at a time, as
                 // the double computation does; the other sum is a whole number.
-                double SU = double(sumUp[j]);
-                double SD = double(sumDown[j]);
+                double SU = double(sums.SumUp[j]);
+                double SD = double(sums.SumDown[j]);
                 if (carryUp != 0.0) {
                     SU = carryUp;
                     for (int k = 0; k < C; ++k) {
-                        SU += int(cur[p + size_t(k)]) - int(up[p + size_t(k)]);
+                        SU += du[k];
                     }
                 } else {
                     SD = carryDown;
                     for (int k = 0; k < C; ++k) {
-                        SD += int(cur[p + size_t(k)]) - int(down[p + size_t(k)]);
+                        SD += dd[k];
                     }
                 }
+                ++j;
                 if (!((SU > 0 && SD > 0) || (SU < 0 && SD < 0))) {
                     carryUp = carryDown = 0.0;
                     continue;
@@ -132,6 +194,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
                     carryUp = carryDown = 0.0;
                     continue;
                 }
+                --j;
                 partnerUp = std::fabs(SU) < std::fabs(SD);
                 if (partnerUp) {
                     carryDown = 0.1 * SD;
@@ -141,6 +204,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
                     carryDown = 0.0;
                 }
             }
+            ++j;
 
             uint8_t *partner = partnerUp ? up : down;
             if (pull.ShowOnly) {

@@ -88,8 +88,10 @@ void ProgressDisplay::DrawBar() {
     const int width = TerminalWidth(Out);
     const int barWidth = 24;
     const int filled = Total > 0 ? int(double(done) / double(Total) * barWidth) : barWidth;
-    std::string line = "[" + std::string(size_t(filled), '#') +
-                       std::string(size_t(barWidth - filled), '.') + "]" + figures + Current;
+    std::string line;
+    line.reserve(size_t(barWidth) + 160 + Current.size());
+    line.append(1, '[').append(size_t(filled), '#').append(size_t(barWidth - filled), '.');
+    line.append(1, ']').append(figures).append(Current);
     if (line.size() > size_t(width - 1)) {
         line.resize(size_t(width - 1));
     }

@@ -46,19 +46,22 @@ inline void PullChannel(uint8_t &current, uint8_t &partner, const Pull &pull) {
     partner = static_cast<uint8_t>(static_cast<int>(u - s * D * pull.ThresholdD));
 }
 
-// Bytes whose decisions are prepared at once: enough for the vector units, small enough for
-// the stack and the first-level cache.  A multiple of 3 and 4.
+// Bytes of pixels decided at once: enough for the vector units, small enough for the stack
+// and the first-level cache.  A multiple of 3 and 4.
 constexpr size_t kChunkBytes = 768;
 
-// The sums of one chunk of pixels, taken before any of its pixels is treated: a pixel's
-// treatment changes only its own bytes.  Differences per byte, their sums per pixel, and per
-// pixel whether it passes the comb and strength tests when no carry leans on it.
-struct ChunkSums {
-    int16_t UpDifference[kChunkBytes];   // cur - up, per byte
-    int16_t DownDifference[kChunkBytes]; // cur - down, per byte
-    int32_t SumUp[kChunkBytes];          // per pixel
+// Partner of a treated pixel, per byte of a chunk.
+enum : uint8_t { kUntouched = 0, kPartnerUp = 1, kPartnerDown = 2 };
+
+// One chunk of a row.  Before any of its pixels is treated (a pixel's treatment changes only
+// its own bytes): the sums of the differences to the row above and below, and whether the
+// pixel passes the comb and strength tests when no carry leans on it.  Then the decisions,
+// which need no pixel to be treated first, and last the treatments themselves.
+struct Chunk {
+    int32_t SumUp[kChunkBytes];
     int32_t SumDown[kChunkBytes];
     uint8_t Candidate[kChunkBytes + 8]; // per pixel, 0 or 1, padded for word-wise skipping
+    uint8_t Partner[kChunkBytes];       // per byte: kUntouched, kPartnerUp or kPartnerDown
 };
 
 template <int kChannels> struct ChannelCount {
@@ -71,47 +74,77 @@ template <> struct ChannelCount<0> {
 template <int kChannels>
 __attribute__((always_inline)) inline void
 PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
-             int runtimeChannels, int32_t strength, ChunkSums &sums) {
+             int runtimeChannels, int32_t strength, Chunk &chunk) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
-    const size_t bytes = pixels * size_t(C);
-    for (size_t i = 0; i < bytes; ++i) {
-        sums.UpDifference[i] = int16_t(int16_t(cur[i]) - int16_t(up[i]));
-        sums.DownDifference[i] = int16_t(int16_t(cur[i]) - int16_t(down[i]));
-    }
     for (size_t j = 0; j < pixels; ++j) {
         int32_t su = 0;
         int32_t sd = 0;
         for (int k = 0; k < C; ++k) {
-            su += sums.UpDifference[j * size_t(C) + size_t(k)];
-            sd += sums.DownDifference[j * size_t(C) + size_t(k)];
+            const size_t at = j * size_t(C) + size_t(k);
+            su += int32_t(cur[at]) - int32_t(up[at]);
+            sd += int32_t(cur[at]) - int32_t(down[at]);
         }
-        sums.SumUp[j] = su;
-        sums.SumDown[j] = sd;
-    }
-    for (size_t j = 0; j < pixels; ++j) {
-        const int32_t su = sums.SumUp[j];
-        const int32_t sd = sums.SumDown[j];
+        chunk.SumUp[j] = su;
+        chunk.SumDown[j] = sd;
         const int32_t au = su < 0 ? -su : su;
         const int32_t ad = sd < 0 ? -sd : sd;
         const bool comb = (su ^ sd) >= 0 && su != 0 && sd != 0;
-        sums.Candidate[j] = uint8_t(comb & ((au < ad ? au : ad) > strength));
+        chunk.Candidate[j] = uint8_t(comb & ((au < ad ? au : ad) > strength));
     }
-    std::memset(sums.Candidate + pixels, 0, 8);
+    std::memset(chunk.Candidate + pixels, 0, 8);
+    std::memset(chunk.Partner, kUntouched, pixels * size_t(C));
 }
 
-// The three-channel preparation, the one every picture of the program takes, also built for
+// Treats the bytes the decisions marked, in quarter-domination integers.  Every byte is
+// computed and the marked ones are kept, so that the loop runs on vectors.  With a threshold
+// of 255 or more no byte difference exceeds it, so the arithmetic fits 16 bits.
+__attribute__((always_inline)) inline void
+PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__restrict down,
+                 const uint8_t *__restrict partner, size_t bytes, int quarters, int threshold) {
+    const int16_t q = int16_t(quarters);
+    const int16_t r = int16_t(4 - quarters);
+    const int16_t T = int16_t(threshold < 255 ? threshold : 255);
+    // Masks (0 or -1) rather than branches or conditional expressions, which the vectoriser
+    // does not take.
+    for (size_t i = 0; i < bytes; ++i) {
+        const int16_t a = cur[i];
+        const int16_t u = up[i];
+        const int16_t d = down[i];
+        const int16_t withUp = int16_t(-int16_t(partner[i] == kPartnerUp));
+        const int16_t marked = int16_t(-int16_t(partner[i] != kUntouched));
+        const int16_t b = int16_t((u & withUp) | (d & ~withUp));
+        const int16_t difference = int16_t(a - b);
+        const int16_t negative = int16_t(difference >> 15);
+        const int16_t size = int16_t((difference ^ negative) - negative);
+        const int16_t pulled = int16_t(marked & -int16_t(size > T));
+        const int16_t sT = int16_t((T ^ negative) - negative);
+        const int16_t newCurrent = int16_t((q * a + r * (b + sT)) >> 2);
+        const int16_t newPartner = int16_t((q * (a - sT) + r * b) >> 2);
+        cur[i] = uint8_t((newCurrent & pulled) | (a & ~pulled));
+        up[i] = uint8_t((newPartner & pulled & withUp) | (u & ~(pulled & withUp)));
+        down[i] = uint8_t((newPartner & pulled & ~withUp) | (d & ~(pulled & ~withUp)));
+    }
+}
+
+// The three-channel steps, the ones every picture of the program takes, also built for
 // processors with AVX2 and chosen when the program starts.
 __attribute__((target_clones("avx2", "default"))) void
 PrepareChunk3(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
-              int32_t strength, ChunkSums &sums) {
-    PrepareChunk<3>(cur, up, down, pixels, 3, strength, sums);
+              int32_t strength, Chunk &chunk) {
+    PrepareChunk<3>(cur, up, down, pixels, 3, strength, chunk);
+}
+
+__attribute__((target_clones("avx2", "default"))) void
+PullQuarterBytesVector(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner,
+                       size_t bytes, int quarters, int threshold) {
+    PullQuarterBytes(cur, up, down, partner, bytes, quarters, threshold);
 }
 
 // The next pixel at or after j whose candidate flag is set, or `pixels`.
-inline size_t NextCandidate(const ChunkSums &sums, size_t j, size_t pixels) {
+inline size_t NextCandidate(const Chunk &chunk, size_t j, size_t pixels) {
     while (j < pixels) {
         uint64_t word;
-        std::memcpy(&word, sums.Candidate + j, sizeof word);
+        std::memcpy(&word, chunk.Candidate + j, sizeof word);
         if (word != 0) {
             return j + size_t(__builtin_ctzll(word) / 8);
         }
@@ -120,104 +153,148 @@ inline size_t NextCandidate(const ChunkSums &sums, size_t j, size_t pixels) {
     return pixels;
 }
 
+template <int kChannels> struct RowScan {
+    int C;
+    const Pull &P;
+    uint8_t *Cur;
+    uint8_t *Up;
+    uint8_t *Down;
+    double StrengthD; // C x T, as the double computation has it
+    // The carry between two pixels: a tenth of the sum towards the farther neighbour, added
+    // to that side's sum of the next pixel.
+    bool Carrying = false;
+        bool CarriedUp = false;
+    double Carry = 0.0;
+    bool AnyMarked = false; // in the chunk at hand
+
+    void Mark(Chunk &chunk, size_t j, bool partnerUp) {
+        AnyMarked = true;
+        std::memset(chunk.Partner + j * size_t(C), partnerUp ? kPartnerUp : kPartnerDown,
+                    size_t(C));
+    }
+
+    // A candidate met without a carry: every decision is a whole-number comparison.
+    void DecideCandidate(Chunk &chunk, size_t j) {
+        const int32_t su = chunk.SumUp[j];
+        const int32_t sd = chunk.SumDown[j];
+        const bool partnerUp = std::abs(su) < std::abs(sd);
+        Carrying = true;
+        CarriedUp = !partnerUp;
+        Carry = 0.1 * double(partnerUp ? sd : su);
+        Mark(chunk, j, partnerUp);
+    }
+
+    // A pixel with a carry.  The carried sum starts from the carry and takes one difference at
+    // a time, as the double computation does (no pixel of the chunk is treated yet); the other
+    // side's sum is a whole number.  The carry runs from pixel to pixel through this step, so
+    // nothing on its way waits for a load or a branch: both carried sums and both next carries
+    // are computed, and the decisions pick among them.  Returns false when the pixel is not
+    // treated, which ends the carry.
+    bool DecideCarried(Chunk &chunk, size_t j, size_t p) {
+        double carriedUp = Carry;
+        double carriedDown = Carry;
+        for (int k = 0; k < C; ++k) {
+            carriedUp += int(Cur[p + size_t(k)]) - int(Up[p + size_t(k)]);
+            carriedDown += int(Cur[p + size_t(k)]) - int(Down[p + size_t(k)]);
+        }
+        const double carried = CarriedUp ? carriedUp : carriedDown;
+        const int32_t other = CarriedUp ? chunk.SumDown[j] : chunk.SumUp[j];
+        const bool comb = (carried > 0 && other > 0) | (carried < 0 && other < 0);
+        const double otherSize = double(std::abs(other));
+        const double carriedSize = std::fabs(carried);
+        const bool strong = StrengthD < std::min(otherSize, std::fabs(carried - Carry));
+        // Partner up when |SU| < |SD|; ties go down.
+        const bool partnerUp = CarriedUp ? carriedSize < otherSize : otherSize < carriedSize;
+        const bool treated = comb & strong;
+        const double carryOfCarried = 0.1 * carried;
+        const double carryOfOther = 0.1 * double(other);
+        const double next = CarriedUp == !partnerUp ? carryOfCarried : carryOfOther;
+        Carry = treated ? next : 0.0;
+        CarriedUp = !partnerUp;
+        if (treated) {
+            Mark(chunk, j, partnerUp);
+        }
+        return treated;
+    }
+
+    // Decides `count` pixels from byte `offset` on, whose sums are prepared in `chunk`.
+    void Decide(Chunk &chunk, size_t count, size_t offset) {
+        size_t j = 0;
+        while (j < count) {
+            if (!Carrying) {
+                // Without a carry only candidates change anything, and they are treated.
+                j = NextCandidate(chunk, j, count);
+                if (j >= count) {
+                    return;
+                }
+                DecideCandidate(chunk, j);
+                ++j;
+            }
+            while (j < count) {
+                const bool treated = DecideCarried(chunk, j, offset + j * size_t(C));
+                ++j;
+                if (!treated) {
+                    Carrying = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    // Treats the marked pixels of `count` pixels from byte `offset` on.
+    void Treat(const Chunk &chunk, size_t count, size_t offset) {
+        if (!AnyMarked) {
+            return;
+        }
+        AnyMarked = false;
+        const size_t bytes = count * size_t(C);
+        uint8_t *cur = Cur + offset;
+        uint8_t *up = Up + offset;
+        uint8_t *down = Down + offset;
+        if (P.ShowOnly) {
+            // The pixel and the one above it are painted black, whichever the partner.
+            for (size_t i = 0; i < bytes; ++i) {
+                if (chunk.Partner[i] != kUntouched) {
+                    up[i] = 0;
+                    cur[i] = 0;
+                }
+            }
+        } else if (P.Quarters >= 0 && kChannels == 3) {
+            PullQuarterBytesVector(cur, up, down, chunk.Partner, bytes, P.Quarters, P.Threshold);
+        } else if (P.Quarters >= 0) {
+            PullQuarterBytes(cur, up, down, chunk.Partner, bytes, P.Quarters, P.Threshold);
+        } else {
+            for (size_t i = 0; i < bytes; ++i) {
+                if (chunk.Partner[i] != kUntouched) {
+                    PullChannel(cur[i], chunk.Partner[i] == kPartnerUp ? up[i] : down[i], P);
+                }
+            }
+        }
+    }
+};
+
 // kChannels is the channel count, or 0 for a count known only at run time.
 template <int kChannels>
 void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
     const size_t R = width * size_t(C);
-    uint8_t *const cur = row;
-    uint8_t *const up = row - R;
-    uint8_t *const down = row + R;
     // C x T; no sum of bytes can exceed it beyond this, which keeps it in 32 bits.
     const int32_t strength = int32_t(std::min<int64_t>(int64_t(C) * pull.Threshold, 1 << 30));
-    const double strengthD = double(C) * pull.ThresholdD;
+    RowScan<kChannels> scan{C, pull, row, row - R, row + R, double(C) * pull.ThresholdD};
     const size_t chunkPixels = std::max<size_t>(1, kChunkBytes / size_t(C));
-
-    double carryUp = 0.0;
-    double carryDown = 0.0;
-    ChunkSums sums;
+    Chunk chunk;
     for (size_t first = 0; first < width; first += chunkPixels) {
         const size_t count = std::min(chunkPixels, width - first);
         const size_t offset = first * size_t(C);
         if (kChannels == 3) {
-            PrepareChunk3(cur + offset, up + offset, down + offset, count, strength, sums);
+            PrepareChunk3(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count,
+                          strength, chunk);
         } else {
-            PrepareChunk<kChannels>(cur + offset, up + offset, down + offset, count, C, strength,
-                                    sums);
+            PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset,
+                                    count, C, strength, chunk);
         }
-
-        size_t j = 0;
-        while (j < count) {
-            if (carryUp == 0.0 && carryDown == 0.0) {
-                // Without a carry only candidates change anything, and they are treated.
-                j = NextCandidate(sums, j, count);
-                if (j >= count) {
-                    break;
-                }
-            }
-            const size_t p = offset + j * size_t(C);
-            const int16_t *du = sums.UpDifference + j * size_t(C);
-            const int16_t *dd = sums.DownDifference + j * size_t(C);
-            bool partnerUp;
-            if (carryUp == 0.0 && carryDown == 0.0) {
-                const int32_t su = sums.SumUp[j];
-                const int32_t sd = sums.SumDown[j];
-                partnerUp = std::abs(su) < std::abs(sd);
-                if (partnerUp) {
-                    carryDown = 0.1 * double(sd);
-                } else {
-                    carryUp = 0.1 * double(su);
-                }
-            } else {
-                // The carried sum is accumulated from the carry one difference at a time, as
-                // the double computation does; the other sum is a whole number.
-                double SU = double(sums.SumUp[j]);
-                double SD = double(sums.SumDown[j]);
-                if (carryUp != 0.0) {
-                    SU = carryUp;
-                    for (int k = 0; k < C; ++k) {
-                        SU += du[k];
-                    }
-                } else {
-                    SD = carryDown;
-                    for (int k = 0; k < C; ++k) {
-                        SD += dd[k];
-                    }
-                }
-                ++j;
-                if (!((SU > 0 && SD > 0) || (SU < 0 && SD < 0))) {
-                    carryUp = carryDown = 0.0;
-                    continue;
-                }
-                const double M = std::min(std::fabs(SD - carryDown), std::fabs(SU - carryUp));
-                if (strengthD >= M) {
-                    carryUp = carryDown = 0.0;
-                    continue;
-                }
-                --j;
-                partnerUp = std::fabs(SU) < std::fabs(SD);
-                if (partnerUp) {
-                    carryDown = 0.1 * SD;
-                    carryUp = 0.0;
-                } else {
-                    carryUp = 0.1 * SU;
-                    carryDown = 0.0;
-                }
-            }
-            ++j;
-
-            uint8_t *partner = partnerUp ? up : down;
-            if (pull.ShowOnly) {
-                for (int k = 0; k < C; ++k) {
-                    up[p + size_t(k)] = 0;
-                    cur[p + size_t(k)] = 0;
-                }
-            } else {
-                for (int k = 0; k < C; ++k) {
-                    PullChannel(cur[p + size_t(k)], partner[p + size_t(k)], pull);
-                }
-            }
-        }
+        scan.Decide(chunk, count, offset);
+        scan.Treat(chunk, count, offset);
     }
 }
 

@@ -21,13 +21,15 @@ constexpr size_t kBytes = size_t(kWidth) * kHeight * 3;
 
 // A frame grabbed from interlaced video: smooth content with noise, and areas that moved
 // between the two fields, where every other row is brighter or darker than its neighbours.
-std::vector<uint8_t> MakeInterlacedFrame() {
+// `movedEvery` tiles of 160 x 120 pixels, one moved: 3 makes a third of the frame comb (a third
+// of all pixels get treated), 12 a twelfth.
+std::vector<uint8_t> MakeInterlacedFrame(int movedEvery) {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 3.0);
     std::vector<uint8_t> bgr(kBytes);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const bool moved = ((x / 160) + (y / 120)) % 3 == 0;
+            const bool moved = ((x / 160) + (y / 120)) % movedEvery == 0;
             const double comb = moved && y % 2 ? ((x / 160) % 2 ? 40.0 : -35.0) : 0.0;
             for (int c = 0; c < 3; ++c) {
                 const double value =
@@ -42,7 +44,12 @@ std::vector<uint8_t> MakeInterlacedFrame() {
 }
 
 const std::vector<uint8_t> &Frame() {
-    static const std::vector<uint8_t> frame = MakeInterlacedFrame();
+    static const std::vector<uint8_t> frame = MakeInterlacedFrame(3);
+    return frame;
+}
+
+const std::vector<uint8_t> &LittleMotionFrame() {
+    static const std::vector<uint8_t> frame = MakeInterlacedFrame(12);
     return frame;
 }
 
@@ -63,14 +70,15 @@ void CopyFrame(benchmark::State &state) {
 
 // Each run starts from the loaded frame (Undo only repoints), so every iteration filters the
 // same picture; no view is attached, so Apply does no display copy.
-void ApplyFilter(benchmark::State &state, int threshold, double domination) {
+void ApplyOnFrame(benchmark::State &state, const std::vector<uint8_t> &frame, int threshold,
+                  double domination) {
     calmview::TFilter image;
     calmview::MemoryView view;
     view.SizeBitmap(kWidth, kHeight, 24);
     const calmview::BitmapMemory bitmap = view.Bitmap();
     for (int row = 0; row < kHeight; ++row) {
         std::memcpy(bitmap.Bits + size_t(kHeight - 1 - row) * bitmap.Stride(),
-                    Frame().data() + size_t(row) * kWidth * 3, size_t(kWidth) * 3);
+                    frame.data() + size_t(row) * kWidth * 3, size_t(kWidth) * 3);
     }
     image.LoadFromView(&view);
     image.View = nullptr;
@@ -82,12 +90,22 @@ void ApplyFilter(benchmark::State &state, int threshold, double domination) {
     SetMegapixels(state);
 }
 
+void ApplyFilter(benchmark::State &state, int threshold, double domination) {
+    ApplyOnFrame(state, Frame(), threshold, domination);
+}
+
+void ApplyFilterLittleMotion(benchmark::State &state, int threshold, double domination) {
+    ApplyOnFrame(state, LittleMotionFrame(), threshold, domination);
+}
+
 BENCHMARK(CopyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ApplyFilter, T10_D050, 10, 0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ApplyFilter, T0_D050, 0, 0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ApplyFilter, T20_D100, 20, 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ApplyFilter, T10_D030, 10, 0.3)->Unit(benchmark::kMillisecond);
+// Nothing treated: what finding the flicker costs.
 BENCHMARK_CAPTURE(ApplyFilter, T255, 255, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ApplyFilterLittleMotion, T10_D050, 10, 0.5)->Unit(benchmark::kMillisecond);
 
 // The console report, remembering each benchmark's processor time for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -108,7 +126,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void PrintRatios() const {
         const auto copy = seconds_.find("CopyFrame");
         for (const auto &[name, seconds] : seconds_) {
-            if (name.rfind("ApplyFilter/", 0) != 0) {
+            if (name.rfind("ApplyFilter", 0) != 0) {
                 continue;
             }
             if (copy == seconds_.end()) {

@@ -154,7 +154,7 @@ inline size_t NextCandidate(const Chunk &chunk, size_t j, size_t pixels) {
 }
 
 template <int kChannels> struct RowScan {
-    int C;
+    int RuntimeChannels;
     const Pull &P;
     uint8_t *Cur;
     uint8_t *Up;
@@ -162,15 +162,19 @@ template <int kChannels> struct RowScan {
     double StrengthD; // C x T, as the double computation has it
     // The carry between two pixels: a tenth of the sum towards the farther neighbour, added
     // to that side's sum of the next pixel.
+    // The channel count, a constant for the common counts.
+    static constexpr int kC = kChannels;
+    int Channels() const { return kC != 0 ? kC : RuntimeChannels; }
+
     bool Carrying = false;
-        bool CarriedUp = false;
+    bool CarriedUp = false;
     double Carry = 0.0;
     bool AnyMarked = false; // in the chunk at hand
 
     void Mark(Chunk &chunk, size_t j, bool partnerUp) {
         AnyMarked = true;
-        std::memset(chunk.Partner + j * size_t(C), partnerUp ? kPartnerUp : kPartnerDown,
-                    size_t(C));
+        std::memset(chunk.Partner + j * size_t(Channels()), partnerUp ? kPartnerUp : kPartnerDown,
+                    size_t(Channels()));
     }
 
     // A candidate met without a carry: every decision is a whole-number comparison.
@@ -193,7 +197,7 @@ template <int kChannels> struct RowScan {
     bool DecideCarried(Chunk &chunk, size_t j, size_t p) {
         double carriedUp = Carry;
         double carriedDown = Carry;
-        for (int k = 0; k < C; ++k) {
+        for (int k = 0; k < Channels(); ++k) {
             carriedUp += int(Cur[p + size_t(k)]) - int(Up[p + size_t(k)]);
             carriedDown += int(Cur[p + size_t(k)]) - int(Down[p + size_t(k)]);
         }
@@ -231,7 +235,7 @@ template <int kChannels> struct RowScan {
                 ++j;
             }
             while (j < count) {
-                const bool treated = DecideCarried(chunk, j, offset + j * size_t(C));
+                const bool treated = DecideCarried(chunk, j, offset + j * size_t(Channels()));
                 ++j;
                 if (!treated) {
                     Carrying = false;
@@ -247,7 +251,7 @@ template <int kChannels> struct RowScan {
             return;
         }
         AnyMarked = false;
-        const size_t bytes = count * size_t(C);
+        const size_t bytes = count * size_t(Channels());
         uint8_t *cur = Cur + offset;
         uint8_t *up = Up + offset;
         uint8_t *down = Down + offset;
@@ -287,11 +291,11 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
         const size_t count = std::min(chunkPixels, width - first);
         const size_t offset = first * size_t(C);
         if (kChannels == 3) {
-            PrepareChunk3(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count,
-                          strength, chunk);
+            PrepareChunk3(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count, strength,
+                          chunk);
         } else {
-            PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset,
-                                    count, C, strength, chunk);
+            PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count,
+                                    C, strength, chunk);
         }
         scan.Decide(chunk, count, offset);
         scan.Treat(chunk, count, offset);

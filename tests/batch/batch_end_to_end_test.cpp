@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -279,11 +278,18 @@ TEST(BatchEndToEnd, ShardsTogetherWriteEachFileExactlyOnce) {
     for (int k = 0; k < shards; ++k) {
         const ProgramRun run = RunBatch(folder, {"-f", "bmp", "--files-from", "list.txt", "--shard",
                                                  std::to_string(k) + "/" + std::to_string(shards)});
-        const std::regex line(R"(\[\d+/\d+\] (\S+) -> NoFlick/(\S+))");
-        for (std::sregex_iterator it(run.Errors.begin(), run.Errors.end(), line), end; it != end;
-             ++it) {
-            EXPECT_EQ((*it)[1].str(), (*it)[2].str());
-            written.insert((*it)[1].str());
+        // Lines "[i/n] INPUT -> NoFlick/TARGET" name the files this shard wrote.
+        std::istringstream lines(run.Errors);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t close = line.find("] ");
+            const size_t arrow = line.find(" -> NoFlick/");
+            if (line.rfind("[", 0) != 0 || close == std::string::npos ||
+                arrow == std::string::npos) {
+                continue;
+            }
+            const std::string input = line.substr(close + 2, arrow - close - 2);
+            EXPECT_EQ(input, line.substr(arrow + 12)) << line;
+            written.insert(input);
         }
         refusals += run.Errors.find("readme.txt: not a .jpg") != std::string::npos;
         EXPECT_EQ(run.ExitCode, run.Errors.find("readme.txt") != std::string::npos ? 1 : 0);

@@ -2,6 +2,8 @@
 // rule, and the colours of every kind of coded data.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +113,11 @@ struct FourComponentCase {
     fixtures::FourComponentCoding Coding;
     bool Adobe;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const FourComponentCase &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 class FourComponentBridge : public testing::TestWithParam<FourComponentCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -41,7 +42,18 @@ const NeighbourhoodCase kNeighbourhoods[] = {
     {"far_neighbour_kept", {{102, 102, 102}, {102, 100, 102}, {102, 104, 150}}, 10, 60, 10, 100},
 };
 
-class PerfectFilters : public testing::TestWithParam<RowFilter> {};
+// One of the two exports, by name.
+struct Export {
+    const char *Name;
+    RowFilter Filter;
+};
+
+// Test listings name the export instead of dumping the record's bytes.
+void PrintTo(const Export &e, std::ostream *out) {
+    *out << e.Name;
+}
+
+class PerfectFilters : public testing::TestWithParam<Export> {};
 
 TEST_P(PerfectFilters, NeighbourhoodExamples) {
     for (const NeighbourhoodCase &c : kNeighbourhoods) {
@@ -50,7 +62,8 @@ TEST_P(PerfectFilters, NeighbourhoodExamples) {
             picture[i] = c.Rows[i / 3][i % 3];
         }
         uint8_t target[3] = {1, 2, 3};
-        EXPECT_EQ(GetParam()(3, 0, 1, c.Dark, c.Bright, c.Range, picture + 3, target), 1) << c.Name;
+        EXPECT_EQ(GetParam().Filter(3, 0, 1, c.Dark, c.Bright, c.Range, picture + 3, target), 1)
+            << c.Name;
         EXPECT_EQ(target[1], c.Expected) << c.Name;
         EXPECT_EQ(target[0], 1) << c.Name << ": column 0 is not written";
         EXPECT_EQ(target[2], 3) << c.Name << ": the last column is not written";
@@ -66,10 +79,10 @@ TEST_P(PerfectFilters, ChannelsAreFilteredApartAndZeroChannelsDoNothing) {
         picture.push_back(50);
     }
     std::vector<uint8_t> target(6, 9);
-    EXPECT_EQ(GetParam()(3, 0, 2, 10, 10, 10, picture.data() + 6, target.data()), 2);
+    EXPECT_EQ(GetParam().Filter(3, 0, 2, 10, 10, 10, picture.data() + 6, target.data()), 2);
     EXPECT_EQ(target, (std::vector<uint8_t>{9, 9, 101, 50, 9, 9}));
     std::vector<uint8_t> untouched(6, 9);
-    EXPECT_EQ(GetParam()(3, 0, 0, 10, 10, 10, picture.data() + 6, untouched.data()), 0);
+    EXPECT_EQ(GetParam().Filter(3, 0, 0, 10, 10, 10, picture.data() + 6, untouched.data()), 0);
     EXPECT_EQ(untouched, std::vector<uint8_t>(6, 9));
 }
 
@@ -83,16 +96,17 @@ TEST_P(PerfectFilters, RowsLongerThan65535BytesWork) {
         picture[rowLength + x * 3] = 100;
         picture[2 * rowLength + (x + 1) * 3] = 103;
     }
-    GetParam()(width, 0, 3, 10, 10, 10, picture.data() + rowLength, target.data());
+    GetParam().Filter(width, 0, 3, 10, 10, 10, picture.data() + rowLength, target.data());
     EXPECT_EQ(target[1 * 3], 101);
     EXPECT_EQ(target[25000 * 3], 101);
     EXPECT_EQ(target[25000 * 3 + 1], 102);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, PerfectFilters, testing::Values(&PerfectFilter, &PerfectFilter3),
-                         [](const testing::TestParamInfo<RowFilter> &caseInfo) {
-                             return std::string(caseInfo.index == 0 ? "PerfectFilter"
-                                                                    : "PerfectFilter3");
+INSTANTIATE_TEST_SUITE_P(Exports, PerfectFilters,
+                         testing::Values(Export{"PerfectFilter", &PerfectFilter},
+                                         Export{"PerfectFilter3", &PerfectFilter3}),
+                         [](const testing::TestParamInfo<Export> &caseInfo) {
+                             return std::string(caseInfo.param.Name);
                          });
 
 TEST(PerfectFilters, BothExportsAgreeOnRandomRows) {

@@ -3,6 +3,8 @@
 // every table domination and others, show-only, rows wider than 65535 bytes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "engine/engine_fixtures.h"
@@ -19,6 +21,11 @@ struct EquivalenceCase {
     double Domination;
     bool ShowOnly;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const EquivalenceCase &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 class FlickerEquivalence : public testing::TestWithParam<EquivalenceCase> {};
 

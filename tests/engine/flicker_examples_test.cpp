@@ -1,6 +1,8 @@
 // The flicker filter on the 3 x 3 examples: carries, ties, truncation and show-only painting.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/engine_fixtures.h"
 
 namespace {
@@ -21,6 +23,11 @@ struct ExampleCase {
     int Runs;
     RowValues Expected;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const ExampleCase &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 // Every byte of a row holds its row's value; 3 x 3 pixels, 3 channels.
 std::vector<uint8_t> RowsPicture(const RowValues &rows) {

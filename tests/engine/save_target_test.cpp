@@ -2,6 +2,8 @@
 // calmview-batch share.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +24,11 @@ struct NamingCase {
     std::string Expected;
     std::string Folder;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const NamingCase &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 class TargetNaming : public testing::TestWithParam<NamingCase> {};
 

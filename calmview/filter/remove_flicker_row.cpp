@@ -6,6 +6,8 @@
 // exact, and in double for any other.
 #include "remove_flicker_row.h"
 
+#include "three_channel_sums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -71,12 +73,13 @@ template <> struct ChannelCount<0> {
     static int Value(int runtime) { return runtime; }
 };
 
+// Fills the sums and candidate flags of pixels `from` .. `pixels` - 1 of the chunk.
 template <int kChannels>
 __attribute__((always_inline)) inline void
-PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
-             int runtimeChannels, int32_t strength, Chunk &chunk) {
+PrepareSums(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t from, size_t pixels,
+            int runtimeChannels, int32_t strength, Chunk &chunk) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
-    for (size_t j = 0; j < pixels; ++j) {
+    for (size_t j = from; j < pixels; ++j) {
         int32_t su = 0;
         int32_t sd = 0;
         for (int k = 0; k < C; ++k) {
@@ -91,6 +94,21 @@ PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t 
         const bool comb = (su ^ sd) >= 0 && su != 0 && sd != 0;
         chunk.Candidate[j] = uint8_t(comb & ((au < ad ? au : ad) > strength));
     }
+}
+
+template <int kChannels>
+void PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
+                  int runtimeChannels, int32_t strength, Chunk &chunk) {
+    const int C = ChannelCount<kChannels>::Value(runtimeChannels);
+    size_t done = 0;
+    if (kChannels == 3 && ThreeChannelSumsAvailable()) {
+        const size_t groups = pixels / 32;
+        // No sum of three byte differences exceeds 765, so a larger strength may be cut.
+        ThreeChannelSumsAvx2(cur, up, down, groups, std::min(strength, 32767), chunk.SumUp,
+                             chunk.SumDown, chunk.Candidate);
+        done = groups * 32;
+    }
+    PrepareSums<kChannels>(cur, up, down, done, pixels, runtimeChannels, strength, chunk);
     std::memset(chunk.Candidate + pixels, 0, 8);
     std::memset(chunk.Partner, kUntouched, pixels * size_t(C));
 }
@@ -126,14 +144,8 @@ PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__res
     }
 }
 
-// The three-channel steps, the ones every picture of the program takes, also built for
+// The three-channel pull, the one every picture of the program takes, also built for
 // processors with AVX2 and chosen when the program starts.
-__attribute__((target_clones("avx2", "default"))) void
-PrepareChunk3(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
-              int32_t strength, Chunk &chunk) {
-    PrepareChunk<3>(cur, up, down, pixels, 3, strength, chunk);
-}
-
 __attribute__((target_clones("avx2", "default"))) void
 PullQuarterBytesVector(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner,
                        size_t bytes, int quarters, int threshold) {
@@ -290,13 +302,8 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
     for (size_t first = 0; first < width; first += chunkPixels) {
         const size_t count = std::min(chunkPixels, width - first);
         const size_t offset = first * size_t(C);
-        if (kChannels == 3) {
-            PrepareChunk3(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count, strength,
-                          chunk);
-        } else {
-            PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count,
-                                    C, strength, chunk);
-        }
+        PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count, C,
+                                strength, chunk);
         scan.Decide(chunk, count, offset);
         scan.Treat(chunk, count, offset);
     }

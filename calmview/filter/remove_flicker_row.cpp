@@ -116,11 +116,13 @@ void PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, si
 // Treats the bytes the decisions marked, in quarter-domination integers.  Every byte is
 // computed and the marked ones are kept, so that the loop runs on vectors.  With a threshold
 // of 255 or more no byte difference exceeds it, so the arithmetic fits 16 bits.
+// kQuarters is 4 x the domination, a constant so that its products become shifts and adds.
+template <int kQuarters>
 __attribute__((always_inline)) inline void
 PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__restrict down,
-                 const uint8_t *__restrict partner, size_t bytes, int quarters, int threshold) {
-    const int16_t q = int16_t(quarters);
-    const int16_t r = int16_t(4 - quarters);
+                 const uint8_t *__restrict partner, size_t bytes, int threshold) {
+    constexpr int16_t q = int16_t(kQuarters);
+    constexpr int16_t r = int16_t(4 - kQuarters);
     const int16_t T = int16_t(threshold < 255 ? threshold : 255);
     // Masks (0 or -1) rather than branches or conditional expressions, which the vectoriser
     // does not take.
@@ -144,12 +146,34 @@ PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__res
     }
 }
 
-// The three-channel pull, the one every picture of the program takes, also built for
-// processors with AVX2 and chosen when the program starts.
+// Also built for processors with AVX2 and chosen when the program starts.
+template <int kQuarters>
 __attribute__((target_clones("avx2", "default"))) void
 PullQuarterBytesVector(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner,
-                       size_t bytes, int quarters, int threshold) {
-    PullQuarterBytes(cur, up, down, partner, bytes, quarters, threshold);
+                       size_t bytes, int threshold) {
+    PullQuarterBytes<kQuarters>(cur, up, down, partner, bytes, threshold);
+}
+
+// The pull for a domination of `quarters` / 4.
+void PullQuarters(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner, size_t bytes,
+                  int quarters, int threshold) {
+    switch (quarters) {
+    case 0:
+        PullQuarterBytesVector<0>(cur, up, down, partner, bytes, threshold);
+        break;
+    case 1:
+        PullQuarterBytesVector<1>(cur, up, down, partner, bytes, threshold);
+        break;
+    case 2:
+        PullQuarterBytesVector<2>(cur, up, down, partner, bytes, threshold);
+        break;
+    case 3:
+        PullQuarterBytesVector<3>(cur, up, down, partner, bytes, threshold);
+        break;
+    default:
+        PullQuarterBytesVector<4>(cur, up, down, partner, bytes, threshold);
+        break;
+    }
 }
 
 // The next pixel at or after j whose candidate flag is set, or `pixels`.
@@ -181,10 +205,13 @@ template <int kChannels> struct RowScan {
     bool Carrying = false;
     bool CarriedUp = false;
     double Carry = 0.0;
-    bool AnyMarked = false; // in the chunk at hand
+    // The marked pixels of the chunk at hand lie in First .. Last - 1.
+    size_t FirstMarked = ~size_t(0);
+    size_t LastMarked = 0;
 
     void Mark(Chunk &chunk, size_t j, bool partnerUp) {
-        AnyMarked = true;
+        FirstMarked = std::min(FirstMarked, j);
+        LastMarked = j + 1;
         std::memset(chunk.Partner + j * size_t(Channels()), partnerUp ? kPartnerUp : kPartnerDown,
                     size_t(Channels()));
     }
@@ -258,31 +285,32 @@ template <int kChannels> struct RowScan {
     }
 
     // Treats the marked pixels of `count` pixels from byte `offset` on.
-    void Treat(const Chunk &chunk, size_t count, size_t offset) {
-        if (!AnyMarked) {
+    void Treat(const Chunk &chunk, size_t offset) {
+        if (LastMarked == 0) {
             return;
         }
-        AnyMarked = false;
-        const size_t bytes = count * size_t(Channels());
-        uint8_t *cur = Cur + offset;
-        uint8_t *up = Up + offset;
-        uint8_t *down = Down + offset;
+        const size_t from = FirstMarked * size_t(Channels());
+        const size_t bytes = (LastMarked - FirstMarked) * size_t(Channels());
+        FirstMarked = ~size_t(0);
+        LastMarked = 0;
+        uint8_t *cur = Cur + offset + from;
+        uint8_t *up = Up + offset + from;
+        uint8_t *down = Down + offset + from;
+        const uint8_t *partner = chunk.Partner + from;
         if (P.ShowOnly) {
             // The pixel and the one above it are painted black, whichever the partner.
             for (size_t i = 0; i < bytes; ++i) {
-                if (chunk.Partner[i] != kUntouched) {
+                if (partner[i] != kUntouched) {
                     up[i] = 0;
                     cur[i] = 0;
                 }
             }
-        } else if (P.Quarters >= 0 && kChannels == 3) {
-            PullQuarterBytesVector(cur, up, down, chunk.Partner, bytes, P.Quarters, P.Threshold);
         } else if (P.Quarters >= 0) {
-            PullQuarterBytes(cur, up, down, chunk.Partner, bytes, P.Quarters, P.Threshold);
+            PullQuarters(cur, up, down, partner, bytes, P.Quarters, P.Threshold);
         } else {
             for (size_t i = 0; i < bytes; ++i) {
-                if (chunk.Partner[i] != kUntouched) {
-                    PullChannel(cur[i], chunk.Partner[i] == kPartnerUp ? up[i] : down[i], P);
+                if (partner[i] != kUntouched) {
+                    PullChannel(cur[i], partner[i] == kPartnerUp ? up[i] : down[i], P);
                 }
             }
         }
@@ -305,7 +333,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
         PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count, C,
                                 strength, chunk);
         scan.Decide(chunk, count, offset);
-        scan.Treat(chunk, count, offset);
+        scan.Treat(chunk, offset);
     }
 }
 

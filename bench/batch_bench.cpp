@@ -1,8 +1,8 @@
 // calmview-batch on 200 PAL frames (720 x 576 JPEG files with interlace flicker) with one job
 // and with two, in the same run; reported in frames per second (wall-clock time, since the jobs
-// are threads) and as the speed-up of two jobs over one.  The results are written as JPEG
-// files when Rastrum's encoder is present and as BMP files otherwise (the line before the
-// table says which).
+// are threads) and as the speed-up of two jobs over one.  Files live in /dev/shm when it exists.
+// The results are written as JPEG files when Rastrum's encoder is present and as BMP files
+// otherwise (the line before the table says which).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -70,7 +70,11 @@ bool EncoderPresent(const std::string &folder) {
 const Frames &PalFrames() {
     static const Frames frames = [] {
         Frames made;
-        made.Folder = (fs::temp_directory_path() / "calmview-batch-bench").string();
+        // A memory file system where there is one: the figures are the program's, not the
+        // disk's (200 BMP results are 250 MB per run).
+        const fs::path root =
+            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        made.Folder = (root / "calmview-batch-bench").string();
         fs::remove_all(made.Folder);
         fs::create_directories(made.Folder);
         made.List = made.Folder + "/frames.txt";
@@ -91,6 +95,15 @@ const Frames &PalFrames() {
         }
         tjDestroy(handle);
         made.Format = EncoderPresent(made.Folder) ? "jpeg" : "bmp";
+        // One run before the measured ones, so that neither job count pays for the first
+        // reads of the files and the heap's first growth.
+        std::FILE *discard = std::fopen("/dev/null", "w");
+        std::istringstream noInput;
+        const std::atomic<bool> stop{false};
+        calmview::batch::RunCommandLine(
+            {"-f", made.Format, "-o", "warm_up/", "--files-from", made.List},
+            {noInput, discard, discard, false}, stop);
+        std::fclose(discard);
         std::printf("calmview-batch writes %s files (%s)\n", made.Format.c_str(),
                     made.Format == "jpeg" ? "the encoder is present"
                                           : "CodecWrite has no encoder in this build");
@@ -151,6 +164,7 @@ class SpeedupReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char **argv) {
+    calmview::batch::KeepPictureBuffersInTheHeap(); // as calmview-batch's main does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

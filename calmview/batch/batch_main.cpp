@@ -1,5 +1,6 @@
 #include "batch_main.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <fstream>
@@ -33,6 +34,11 @@ int AvailableCores() {
         return CPU_COUNT(&set);
     }
     return 1;
+}
+
+void KeepPictureBuffersInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
 int RunCommandLine(const std::vector<std::string> &arguments, Console console,

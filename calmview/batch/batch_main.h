@@ -28,4 +28,9 @@ int RunCommandLine(const std::vector<std::string> &arguments, Console console,
 // The number of processors this process may run on (what --jobs defaults to).
 int AvailableCores();
 
+// Every picture allocates and releases buffers of a few megabytes.  Kept in the heap rather
+// than mapped and unmapped each time, they are reused without the page faults that otherwise
+// cost as much as the filtering.  Call once at start, before any thread is made.
+void KeepPictureBuffersInTheHeap();
+
 } // namespace calmview::batch

@@ -22,6 +22,7 @@ void OnInterrupt(int) {
 } // namespace
 
 int main(int argc, char **argv) {
+    calmview::batch::KeepPictureBuffersInTheHeap();
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -54,17 +54,22 @@ bool WriteBmpFile(const BitmapMemory &bitmap, const std::string &name) {
     if (bitmap.Empty() || (bitmap.BitsPerPixel != 24 && bitmap.BitsPerPixel != 32)) {
         return false;
     }
-    // The bitmap's rows run bottom-up; Qt's run top-down.
-    const QImage::Format format =
-        bitmap.BitsPerPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
-    QImage image(bitmap.Width, bitmap.Height, format);
+    // Qt's BMP writer takes 32-bit pixels as they are and writes them as 24-bit rows; any
+    // other format it would first convert.  The bitmap's rows run bottom-up, Qt's top-down.
+    QImage image(bitmap.Width, bitmap.Height, QImage::Format_RGB32);
     if (image.isNull()) {
         return false;
     }
-    const size_t rowLength = size_t(bitmap.Width) * size_t(bitmap.BitsPerPixel / 8);
+    const size_t step = size_t(bitmap.BitsPerPixel / 8);
     for (int row = 0; row < bitmap.Height; ++row) {
-        std::memcpy(image.scanLine(row),
-                    bitmap.Bits + size_t(bitmap.Height - 1 - row) * bitmap.Stride(), rowLength);
+        const uint8_t *from = bitmap.Bits + size_t(bitmap.Height - 1 - row) * bitmap.Stride();
+        uint8_t *to = image.scanLine(row);
+        for (int x = 0; x < bitmap.Width; ++x, from += step, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0xFF;
+        }
     }
     image.setDotsPerMeterX(kDotsPerMeter);
     image.setDotsPerMeterY(kDotsPerMeter);

@@ -51,7 +51,7 @@ BmpReadResult ReadBmpFile(const std::string &name, BmpPicture &picture,
 }
 
 bool WriteBmpFile(const BitmapMemory &bitmap, const std::string &name) {
-    if (bitmap.Empty() || (bitmap.BitsPerPixel != 24 && bitmap.BitsPerPixel != 32)) {
+    if (!bitmap.Usable()) {
         return false;
     }
     // Qt's BMP writer takes 32-bit pixels as they are and writes them as 24-bit rows; any

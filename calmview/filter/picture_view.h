@@ -19,6 +19,11 @@ struct BitmapMemory {
 
     size_t Stride() const { return Height > 0 ? ImageSize / size_t(Height) : 0; }
     bool Empty() const { return Bits == nullptr || Width <= 0 || Height <= 0; }
+    // A picture whose rows fit its stride, in one of the two pixel formats.
+    bool Usable() const {
+        return !Empty() && (BitsPerPixel == 24 || BitsPerPixel == 32) &&
+               Stride() >= size_t(Width) * size_t(BitsPerPixel / 8);
+    }
 };
 
 // Row stride of a device-independent bitmap: whole 32-bit words per row.

@@ -341,7 +341,8 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
 
 void RemoveFlickerRow(size_t width, int channels, uint32_t threshold, uint32_t /*flickL*/,
                       double domination, bool showOnly, uint8_t *row) {
-    if (width == 0 || channels <= 0) {
+    // The chunk's per-byte marks hold at least one pixel of up to 255 bytes.
+    if (width == 0 || channels <= 0 || channels > 255) {
         return;
     }
     const double quarters = domination * 4.0;

@@ -13,8 +13,9 @@ namespace calmview {
 // A decision leans on the pixel before it through a carry of a tenth of the difference towards
 // the farther neighbour.
 //
-// `row` points at the first byte of a picture row of width x channels bytes; the rows directly
-// before and after it belong to the same buffer.  All three rows may change.  `flickL` is
+// `row` points at the first byte of a picture row of width x channels bytes (channels 1..255;
+// other counts leave the rows as they are); the rows directly before and after it belong to the
+// same buffer.  All three rows may change.  `flickL` is
 // accepted for the callers' sake and has no effect.
 void RemoveFlickerRow(size_t width, int channels, uint32_t threshold, uint32_t flickL,
                       double domination, bool showOnly, uint8_t *row);

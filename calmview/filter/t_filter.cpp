@@ -123,7 +123,7 @@ int TFilter::LoadFromView(PictureView *view) {
         return -1;
     }
     const BitmapMemory bitmap = view->Bitmap();
-    if (bitmap.Empty() || (bitmap.BitsPerPixel != 24 && bitmap.BitsPerPixel != 32)) {
+    if (!bitmap.Usable()) {
         return -1;
     }
     PixelBuffer pixels = ReadViewPixels(bitmap);
@@ -175,7 +175,7 @@ void TFilter::ShowCurrent() {
         return;
     }
     const BitmapMemory bitmap = View->Bitmap();
-    if (bitmap.Empty()) {
+    if (!bitmap.Usable()) {
         return;
     }
     // The stride comes from the bitmap.  A bitmap smaller than the picture (the view was

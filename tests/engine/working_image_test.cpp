@@ -105,6 +105,21 @@ TEST(WorkingImageView, RowsGoBottomUpWithTheBitmapsStrideAndPaddingUntouched) {
     EXPECT_EQ(bitmap.Bits[3 * 16], 1);
 }
 
+// A view that reports fewer bytes than its rows need is not read or written past its end.
+TEST(WorkingImageView, ABitmapWhoseRowsDoNotFitItsStrideIsRefused) {
+    struct ShortView : calmview::PictureView {
+        std::vector<uint8_t> Bits = std::vector<uint8_t>(4 * 10, 7);
+        void SizeBitmap(int, int, int) override {}
+        calmview::BitmapMemory Bitmap() override { return {Bits.data(), 10, 4, 24, Bits.size()}; }
+        void Repaint() override {}
+    } view;
+    TFilter image;
+    EXPECT_EQ(image.LoadFromView(&view), -1);
+    EXPECT_EQ(image.CurrentPixels, nullptr);
+    EXPECT_EQ(image.SaveBmp(TempPath("short_view.bmp")), 1);
+    EXPECT_FALSE(fs::exists(TempPath("short_view.bmp")));
+}
+
 TEST(WorkingImageProgress, RowLoopsReportEveryFortyRows) {
     const int height = 100;
     const std::vector<uint8_t> bgr(size_t(4) * height * 3, 50);

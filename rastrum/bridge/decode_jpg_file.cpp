@@ -1,6 +1,7 @@
 // DecodeJPGFileToGeneralBuffer: a JPEG file into a caller's GeneralBuffer (blue, green, red,
 // rows top-down, no padding), in two calls: one that reports the size, one that fills.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "call_guard.h"
@@ -74,8 +75,12 @@ CodecError DecodeFile(const char *fileName, int32_t givenWidth, int32_t givenHei
                 if (record.JpegChannels == 1) {
                     record.JpegColour = COLOUR_GREY;
                 } else if (record.JpegChannels != 3 && record.JpegChannels != 4) {
+                    // Components without a colour meaning are handed out as they are, one per
+                    // byte; bytes no component reaches are 0 rather than whatever the buffer
+                    // held.
                     record.JpegColour = COLOUR_OTHER;
                     record.PixelColour = COLOUR_OTHER;
+                    std::memset(working, 0, size_t(width) * size_t(height) * 3);
                 }
                 result = record.JpegChannels == 4 ? DecodeFourComponents(record, working)
                                                   : CodecRead(&record, IO_READ_IMAGE_FILE);

@@ -177,6 +177,33 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(caseInfo.param.Name);
     });
 
+// Two components have no colour meaning: they come out as they are in the first two bytes of
+// each pixel, and the third byte is 0, not what the buffer held before.
+TEST(DecodeBridge, TwoComponentFileLeavesNoUninitialisedBytes) {
+    const int width = 24;
+    const int height = 16;
+    std::vector<uint8_t> samples(size_t(width) * height * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = i % 2 ? 200 : 40;
+    }
+    const std::string path = TempPath("bridge_two_components.jpg");
+    fixtures::WriteUnknownComponentsJpeg(path, width, height, 2, samples);
+
+    int32_t w = 0, h = 0, c = 0;
+    uint8_t *buffer = nullptr;
+    ASSERT_EQ(DecodeJPGFileToGeneralBuffer(path.c_str(), &w, &h, &c, &buffer), 0);
+    ASSERT_EQ(c, 3);
+    buffer = static_cast<uint8_t *>(std::malloc(size_t(w) * h * 3));
+    std::memset(buffer, 0xAB, size_t(w) * h * 3);
+    ASSERT_EQ(DecodeJPGFileToGeneralBuffer(path.c_str(), &w, &h, &c, &buffer), 0);
+    for (int i = 0; i < w * h; ++i) {
+        EXPECT_NEAR(buffer[i * 3], 40, 3) << "pixel " << i;
+        EXPECT_NEAR(buffer[i * 3 + 1], 200, 3) << "pixel " << i;
+        ASSERT_EQ(buffer[i * 3 + 2], 0) << "pixel " << i;
+    }
+    std::free(buffer);
+}
+
 struct FailureCase {
     const char *Name;
     std::vector<uint8_t> Bytes; // empty: the file does not exist

@@ -16,4 +16,9 @@ void WriteFourComponentJpeg(const std::string &path, int width, int height,
                             const std::vector<uint8_t> &cmyk, FourComponentCoding coding,
                             bool adobeSegment);
 
+// Writes width x height pixels of `components` samples each with no colour meaning (no JFIF or
+// Adobe segment), every component sampled 1 x 1.
+void WriteUnknownComponentsJpeg(const std::string &path, int width, int height, int components,
+                                const std::vector<uint8_t> &samples);
+
 } // namespace fixtures

@@ -13,22 +13,41 @@ namespace calmview::batch {
 
 namespace {
 
-// One spelling per file: absolute, with symbolic links of the existing part resolved.
-std::string Identity(const std::string &path) {
-    std::error_code error;
-    const std::filesystem::path resolved =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-    return error ? std::filesystem::absolute(path, error).lexically_normal().string()
-                 : resolved.string();
-}
+// One spelling per file: the folder absolute, with its symbolic links resolved, then the file
+// name.  Folders are resolved once each, as a list of a million frames on a shared file system
+// has far fewer folders than files.
+class FileIdentities {
+  public:
+    std::string Of(const std::string &path) {
+        const std::filesystem::path whole(path);
+        const std::string folder = whole.parent_path().string();
+        auto known = Folders.find(folder);
+        if (known == Folders.end()) {
+            known = Folders.emplace(folder, Resolve(folder)).first;
+        }
+        return known->second + "/" + whole.filename().string();
+    }
+
+  private:
+    static std::string Resolve(const std::string &folder) {
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(folder.empty() ? "." : folder, error);
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+        return (error ? absolute.lexically_normal() : resolved).string();
+    }
+
+    std::unordered_map<std::string, std::string> Folders;
+};
 
 } // namespace
 
 std::vector<PlannedFile> PlanFiles(const std::vector<std::string> &sortedInputs,
                                    const BatchOptions &options) {
+    FileIdentities identities;
     std::unordered_set<std::string> inputs;
     for (const std::string &input : sortedInputs) {
-        inputs.insert(Identity(input));
+        inputs.insert(identities.Of(input));
     }
     std::unordered_map<std::string, size_t> firstWriter;
     std::vector<PlannedFile> all;
@@ -37,7 +56,7 @@ std::vector<PlannedFile> PlanFiles(const std::vector<std::string> &sortedInputs,
         PlannedFile file{
             sortedInputs[i],
             TargetFileName(sortedInputs[i], options.Save.NewDir, options.Save.FileType), ""};
-        const std::string target = Identity(file.Target);
+        const std::string target = identities.Of(file.Target);
         if (PictureKindOf(file.Input) == PictureKind::Other) {
             file.Refusal = "not a .jpg, .jpeg or .bmp file";
         } else if (!options.InPlace && inputs.count(target) != 0) {

@@ -1,7 +1,11 @@
 // calmview-batch's options, input list, shards and plan, without running a picture.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <sstream>
+
+#include "batch_main.h"
 
 #include "batch_options.h"
 #include "batch_plan.h"
@@ -169,6 +173,41 @@ TEST(BatchPlan, RefusalsAreDecidedOnTheWholeList) {
     EXPECT_EQ(other[0].Refusal, "/p/a.bmp is already the target of /p/a.bmp")
         << "a collision with a file of another shard";
     EXPECT_EQ(other[1].Input, "/p/c.png");
+}
+
+// A target reached through a symbolic link to an input's folder is that input.
+TEST(BatchPlan, TargetsThroughALinkedFolderAreRecognisedAsInputs) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "calmview-plan-link";
+    fs::remove_all(root);
+    fs::create_directories(root / "real");
+    fs::create_directory_symlink(root / "real", root / "link");
+    BatchOptions options;
+    options.Save.NewDir = "";
+    options.Save.FileType = calmview::kFileTypeBmp;
+    const std::string bmp = (root / "real" / "a.bmp").string();
+    const std::string jpeg = (root / "link" / "a.jpg").string();
+    const std::vector<PlannedFile> plan = PlanFiles(SortedInputList({bmp, jpeg}), options);
+    ASSERT_EQ(plan.size(), 2u);
+    const PlannedFile &viaLink = plan[0].Input == jpeg ? plan[0] : plan[1];
+    EXPECT_NE(viaLink.Refusal.find("would overwrite the input file"), std::string::npos)
+        << viaLink.Refusal;
+    fs::remove_all(root);
+}
+
+// Stopped before the first file (Ctrl-C at once): nothing is started, the summary says so and
+// the exit code tells a script that not every file was written.
+TEST(BatchRun, StoppedBeforeTheFirstFile) {
+    std::FILE *errors = std::tmpfile();
+    std::istringstream noInput;
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(RunCommandLine({"a.jpg", "b.bmp"}, {noInput, errors, errors, false}, stop),
+              kExitSomeFailed);
+    std::string text(size_t(std::ftell(errors)), '\0');
+    std::rewind(errors);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), errors), text.size());
+    std::fclose(errors);
+    EXPECT_NE(text.find("0 written, 0 failed, 2 not started (stopped)"), std::string::npos) << text;
 }
 
 } // namespace

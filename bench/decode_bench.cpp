@@ -72,8 +72,8 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t> &rgb, int flags) {
     tjhandle handle = tjInitCompress();
     unsigned char *jpeg = nullptr;
     unsigned long size = 0;
-    const int result = tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size,
-                                   TJSAMP_420, kQuality, flags);
+    const int result = tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg,
+                                   &size, TJSAMP_420, kQuality, flags);
     std::vector<uint8_t> bytes;
     if (result == 0) {
         bytes.assign(jpeg, jpeg + size);
@@ -127,13 +127,13 @@ enum class Chroma { Smooth, Replicated };
 bool DecodeWithTurbo(tjhandle handle, const std::vector<uint8_t> &jpeg, std::vector<uint8_t> &bgr,
                      Chroma chroma) {
     const int flags = TJFLAG_ACCURATEDCT | (chroma == Chroma::Replicated ? TJFLAG_FASTUPSAMPLE : 0);
-    return tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), bgr.data(),
-                         kWidth, 0, kHeight, TJPF_BGR, flags) == 0;
+    return tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                         bgr.data(), kWidth, 0, kHeight, TJPF_BGR, flags) == 0;
 }
 
 void SetMegapixelRate(benchmark::State &state) {
-    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6,
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(
+        double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 
 void DecodeRastrum(benchmark::State &state, bool progressive) {
@@ -262,7 +262,7 @@ BENCHMARK(DequantizeBPerBlock);
 // The console report, remembering the processor time of each decode run for the closing ratio
 // (processor time, because other work on the machine stretches the wall-clock time).
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     // With repetitions, the median run stands for the benchmark.
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -282,7 +282,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const char *picture : {"Baseline", "Progressive"}) {
             const auto rastrum = seconds_.find(std::string("DecodeRastrum/") + picture);
             for (const char *chroma : {"", "ReplicatedChroma"}) {
-                const auto turbo = seconds_.find(std::string("DecodeTurbo/") + picture + chroma);
+                const auto turbo =
+                    seconds_.find(std::string("DecodeTurbo/") + picture + chroma);
                 const char *label = *chroma != 0 ? "replicated chroma" : "smooth chroma";
                 if (rastrum == seconds_.end() || turbo == seconds_.end()) {
                     std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: not measured\n", label,
@@ -295,7 +296,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     std::map<std::string, double> seconds_;
 };
 

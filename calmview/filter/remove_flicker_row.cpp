@@ -6,6 +6,7 @@
 // exact, and in double for any other.
 #include "remove_flicker_row.h"
 
+#include "cpu_features.h"
 #include "three_channel_sums.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, si
                   int runtimeChannels, int32_t strength, Chunk &chunk) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
     size_t done = 0;
-    if (kChannels == 3 && ThreeChannelSumsAvailable()) {
+    if (kChannels == 3 && Avx2Available()) {
         const size_t groups = pixels / 32;
         // No sum of three byte differences exceeds 765, so a larger strength may be cut.
         ThreeChannelSumsAvx2(cur, up, down, groups, std::min(strength, 32767), chunk.SumUp,
@@ -146,33 +147,42 @@ PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__res
     }
 }
 
-// Also built for processors with AVX2 and chosen when the program starts.
-template <int kQuarters>
-__attribute__((target_clones("avx2", "default"))) void
-PullQuarterBytesVector(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner,
-                       size_t bytes, int threshold) {
-    PullQuarterBytes<kQuarters>(cur, up, down, partner, bytes, threshold);
-}
-
 // The pull for a domination of `quarters` / 4.
-void PullQuarters(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner, size_t bytes,
-                  int quarters, int threshold) {
+__attribute__((always_inline)) inline void PullQuartersOf(uint8_t *cur, uint8_t *up, uint8_t *down,
+                                                          const uint8_t *partner, size_t bytes,
+                                                          int quarters, int threshold) {
     switch (quarters) {
     case 0:
-        PullQuarterBytesVector<0>(cur, up, down, partner, bytes, threshold);
+        PullQuarterBytes<0>(cur, up, down, partner, bytes, threshold);
         break;
     case 1:
-        PullQuarterBytesVector<1>(cur, up, down, partner, bytes, threshold);
+        PullQuarterBytes<1>(cur, up, down, partner, bytes, threshold);
         break;
     case 2:
-        PullQuarterBytesVector<2>(cur, up, down, partner, bytes, threshold);
+        PullQuarterBytes<2>(cur, up, down, partner, bytes, threshold);
         break;
     case 3:
-        PullQuarterBytesVector<3>(cur, up, down, partner, bytes, threshold);
+        PullQuarterBytes<3>(cur, up, down, partner, bytes, threshold);
         break;
     default:
-        PullQuarterBytesVector<4>(cur, up, down, partner, bytes, threshold);
+        PullQuarterBytes<4>(cur, up, down, partner, bytes, threshold);
         break;
+    }
+}
+
+// The same loops built for processors with AVX2.
+__attribute__((target("avx2"))) void PullQuartersAvx2(uint8_t *cur, uint8_t *up, uint8_t *down,
+                                                      const uint8_t *partner, size_t bytes,
+                                                      int quarters, int threshold) {
+    PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
+}
+
+void PullQuarters(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner, size_t bytes,
+                  int quarters, int threshold) {
+    if (Avx2Available()) {
+        PullQuartersAvx2(cur, up, down, partner, bytes, quarters, threshold);
+    } else {
+        PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
     }
 }
 

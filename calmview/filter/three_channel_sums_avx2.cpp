@@ -91,11 +91,6 @@ __attribute__((target("avx2"))) inline void StoreSums(__m256i first, __m256i las
 
 } // namespace
 
-bool ThreeChannelSumsAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 __attribute__((target("avx2"))) void ThreeChannelSumsAvx2(const uint8_t *cur, const uint8_t *up,
                                                           const uint8_t *down, size_t groups,
                                                           int32_t strength, int32_t *sumUp,

@@ -8,23 +8,54 @@
 
 namespace fixtures {
 
+namespace {
+
+int ChannelsFor(const Picture &picture, const EncodeRequest &request) {
+    if (request.PixelSubsampling == 2) {
+        return 2;
+    }
+    if (request.PixelChannels != 0) {
+        return request.PixelChannels;
+    }
+    return request.PixelColour == COLOUR_RGB_PLUS ? 4 : picture.Channels;
+}
+
+uint8_t Clamp(int value) {
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+} // namespace
+
 std::vector<uint8_t> PixelsFor(const Picture &picture, const EncodeRequest &request) {
     const size_t count = static_cast<size_t>(picture.Width) * picture.Height;
-    const int channels = request.PixelColour == COLOUR_RGB_PLUS ? 4 : picture.Channels;
+    const int channels = ChannelsFor(picture, request);
     std::vector<uint8_t> pixels(count * channels);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t *in = &picture.Pixels[i * picture.Channels];
         uint8_t *out = &pixels[i * channels];
         if (picture.Channels == 1) {
-            out[0] = in[0];
+            std::memset(out, in[0], size_t(channels));
+            continue;
+        }
+        const int r = in[0], g = in[1], b = in[2];
+        if (request.PixelColour == COLOUR_YCBCR) {
+            const uint8_t ycc[3] = {Clamp(((77 * r + 150 * g + 29 * b + 128) >> 8)),
+                                    Clamp(((128 * b - 43 * r - 85 * g + 128) >> 8) + 128),
+                                    Clamp(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128)};
+            if (request.PixelSubsampling == 2) {
+                out[0] = ycc[0];
+                out[1] = ycc[(i % picture.Width) % 2 == 0 ? 1 : 2];
+            } else {
+                std::memcpy(out, ycc, 3);
+            }
             continue;
         }
         const bool reversed = request.PixelColour == COLOUR_BGR;
         out[0] = in[reversed ? 2 : 0];
         out[1] = in[1];
         out[2] = in[reversed ? 0 : 2];
-        if (channels == 4) {
-            out[3] = static_cast<uint8_t>(255 - in[1]);
+        for (int k = 3; k < channels; ++k) {
+            out[k] = static_cast<uint8_t>(255 - in[1] + 17 * (k - 3));
         }
     }
     return pixels;
@@ -33,7 +64,7 @@ std::vector<uint8_t> PixelsFor(const Picture &picture, const EncodeRequest &requ
 EncodeResult EncodeWithRastrum(const Picture &picture, const EncodeRequest &request) {
     EncodeResult result;
     std::vector<uint8_t> pixels = PixelsFor(picture, request);
-    const int channels = request.PixelColour == COLOUR_RGB_PLUS ? 4 : picture.Channels;
+    const int channels = ChannelsFor(picture, request);
     const size_t rowBytes = static_cast<size_t>(picture.Width) * channels;
     const size_t stride = rowBytes + static_cast<size_t>(request.RowPadding);
     std::vector<uint8_t> rows(stride * picture.Height, 0xEE);
@@ -52,8 +83,9 @@ EncodeResult EncodeWithRastrum(const Picture &picture, const EncodeRequest &requ
     record.PixelWidth = picture.Width;
     record.PixelHeight = request.BottomUp ? -picture.Height : picture.Height;
     record.PixelRowPadding = request.RowPadding;
-    record.PixelChannels = channels;
+    record.PixelChannels = request.PixelSubsampling == 2 ? 3 : channels;
     record.PixelColour = request.PixelColour;
+    record.PixelSubsampling = request.PixelSubsampling;
     record.JpegWidth = picture.Width;
     record.JpegHeight = picture.Height;
     record.JpegChannels = request.JpegChannels;

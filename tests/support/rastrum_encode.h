@@ -13,6 +13,8 @@ namespace fixtures {
 
 struct EncodeRequest {
     int PixelColour = COLOUR_BGR; // the picture is given as RGB and reordered as this asks
+    int PixelChannels = 0;        // 0: the picture's channels (4 for COLOUR_RGB_PLUS)
+    int PixelSubsampling = 0;     // 2: packed 4:2:2 YCbCr pixels (PixelColour COLOUR_YCBCR)
     int JpegColour = COLOUR_YCBCR;
     int JpegChannels = 3;
     int Subsampling = SUBSAMPLING_420;
@@ -36,7 +38,8 @@ struct EncodeResult {
 EncodeResult EncodeWithRastrum(const Picture &picture, const EncodeRequest &request);
 
 // The picture's pixels in the order and layout the request gives to the codec: BGR or RGB for
-// three channels, with the fourth channel of COLOUR_RGB_PLUS as 255 - green.
+// three channels, a fourth channel (COLOUR_RGB_PLUS or four-byte RGB) of 255 - green, YCbCr by
+// the encoder's formulas (plus 128) for COLOUR_YCBCR, packed as Y0 Cb Y1 Cr for 4:2:2 pixels.
 std::vector<uint8_t> PixelsFor(const Picture &picture, const EncodeRequest &request);
 
 // One marker segment of a stream: the marker's second byte and the bytes after the length

@@ -1,5 +1,6 @@
 // The example tables of T.81 Annex K, installed when the caller supplies no tables of its own.
 #include <cstring>
+#include <initializer_list>
 
 #include "encoder.h"
 
@@ -86,7 +87,31 @@ bool CallerHuffmanTables(const CodecState &state) {
     return false;
 }
 
+bool IsDefault(const uint8_t *values) {
+    for (const uint8_t *table :
+         {kLuminanceQuant, kChrominanceQuant, kDcLuminanceCounts, kDcChrominanceCounts, kDcValues,
+          kAcLuminanceCounts, kAcLuminanceValues, kAcChrominanceCounts, kAcChrominanceValues}) {
+        if (values == table) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void ForgetDefaultTables(CodecState &state) {
+    for (RawQuantTable &table : state.RawQuantTables) {
+        if (IsDefault(table.Values)) {
+            table = RawQuantTable{};
+        }
+    }
+    for (RawHuffmanTable &table : state.RawHuffmanTables) {
+        if (IsDefault(table.Counts) || IsDefault(table.Values)) {
+            table = RawHuffmanTable{};
+        }
+    }
+}
 
 void InstallDefaultTables(CodecState &state) {
     if (!CallerQuantTables(state)) {

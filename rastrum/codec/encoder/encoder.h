@@ -21,6 +21,10 @@ int32_t CheckTableSettings(const CodecState &state);
 // ColourConversionWanted chooses the quantisation tables of subsampled layouts.
 void EncoderSetUp(CodecProperties &record);
 void InstallDefaultTables(CodecState &state);
+// Clears the table descriptors that point at the built-in tables.  Every write call ends with
+// it: a read fills the buffers of non-empty descriptors with the tables it finds, and the
+// built-in tables must never be written into (the next write installs them again).
+void ForgetDefaultTables(CodecState &state);
 
 // Everything a write call does after the set-up: the header of a fresh write, then the image
 // for modes 8, 9, 12 and 13.  Sets JpegBufferSize of the inner record on success.

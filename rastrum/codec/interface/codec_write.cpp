@@ -79,11 +79,8 @@ CodecError WriteRecord(CodecProperties &record, int32_t mode) {
     }
     const bool continuing = state.Scan != nullptr && state.WriteInProgress != 0;
     const CodecError ready = continuing ? ContinueWrite(record, mode) : StartWrite(record, mode);
-    if (ready != CODEC_SUCCESS) {
-        return ready;
-    }
-
-    const CodecError result = encoder::EncodeImage(state);
+    const CodecError result = ready == CODEC_SUCCESS ? encoder::EncodeImage(state) : ready;
+    encoder::ForgetDefaultTables(state);
     if (result < 0) {
         return result;
     }

@@ -125,13 +125,20 @@ typedef struct QuantTable {
     int16_t Area[80 + 4];
 } QuantTable;
 
-/* A Huffman table in decoding form.  Lookahead is indexed by the next 8 bits of the stream:
- * (code length << 16) | symbol for codes of up to 8 bits, 0 for longer codes.  The per-length
- * arrays are indexed by code length 1..17; MaxCode is -1 for lengths without codes. */
+/* A Huffman table, in decoding form when read and in encoding form when written.
+ * Decoding: Lookahead is indexed by the next 8 bits of the stream: (code length << 16) | symbol
+ * for codes of up to 8 bits, 0 for longer codes.  The per-length arrays are indexed by code
+ * length 1..17; MaxCode is -1 for lengths without codes.
+ * Encoding: indexed by symbol s, EncodeCodes holds the code shifted left by s & 15 (the size of
+ * the value bits that follow the symbol), EncodeLengths the code's length plus s & 15, 0 for a
+ * symbol without a code: a code and its value bits go out as one OR and one length. */
 typedef struct HuffmanTable {
     int32_t TableClass; /* 0 = DC, 1 = AC */
     int32_t TableId;    /* 0..3 */
-    uint32_t Lookahead[256];
+    union {
+        uint32_t Lookahead[256];
+        uint32_t EncodeCodes[256];
+    };
     uint16_t Symbols[258];
     int32_t MinCode[18];
     int32_t MaxCode[18];
@@ -140,7 +147,10 @@ typedef struct HuffmanTable {
      * follow it fit in those 8 bits, (extended value << 16) | (s << 12) | (run << 8) | (code
      * length + s), with run = symbol >> 4; 0 otherwise.  Lets the block decoders take a
      * symbol and its value with one look-up. */
-    int32_t FastLookup[256];
+    union {
+        int32_t FastLookup[256];
+        int32_t EncodeLengths[256];
+    };
 } HuffmanTable;
 
 /* Caller-supplied tables (UseRawQuantTables, UseRawHuffmanTables). */
@@ -343,6 +353,9 @@ typedef struct CodecState {
     uint16_t JfifYDensity;
     uint8_t *CommentText;
     uint16_t CommentSize;
+    /* Non-zero while a sequential write that stopped early keeps its scan in Scan; the next
+     * CodecWrite continues it, a CodecRead abandons it. */
+    int32_t WriteInProgress;
 } CodecState;
 
 /* ---- The outer record -------------------------------------------------------------------- */

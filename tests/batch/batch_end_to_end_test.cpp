@@ -301,16 +301,34 @@ TEST(BatchEndToEnd, ShardsTogetherWriteEachFileExactlyOnce) {
     }
 }
 
-// Needs the encoder: until CodecWrite writes files this fails with -12 "Not supported".
-TEST(BatchEndToEndWithEncoder, JpegOutputAtTheGivenQuality) {
+// JPEG results are the bytes the engine writes for the same picture, filter runs and quality,
+// and the quality reaches the file.
+TEST(BatchEndToEnd, JpegOutputAtTheGivenQuality) {
     const std::string folder = NewFolder("jpeg_output");
     WriteFlickerBmp(folder + "/a.bmp", 40, 24, 2);
-    const ProgramRun run = RunBatch(folder, {"-q", "90", "a.bmp"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    calmview::TFilter image;
-    ASSERT_EQ(image.LoadJpeg(folder + "/NoFlick/a.jpg"), 0);
-    EXPECT_EQ(image.Width, 40);
-    EXPECT_EQ(image.Height, 24);
+    for (int quality : {90, 40}) {
+        const ProgramRun run = RunBatch(folder, {"-q", std::to_string(quality), "-o",
+                                                 "q" + std::to_string(quality) + "/", "a.bmp"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+        calmview::TFilter image;
+        calmview::MemoryView view;
+        ASSERT_EQ(image.LoadBmp(folder + "/a.bmp"), 0);
+        image.AttachView(&view);
+        image.ShowCurrent();
+        for (int i = 0; i < 3; ++i) {
+            image.Apply(10, 10, 5, 0.5, false);
+        }
+        image.JpegQuality = quality;
+        const std::string engine = folder + "/engine_q" + std::to_string(quality) + ".jpg";
+        ASSERT_EQ(image.SaveJpeg(engine), 0);
+        EXPECT_EQ(Bytes(folder + "/q" + std::to_string(quality) + "/a.jpg"), Bytes(engine))
+            << "quality " << quality;
+    }
+    EXPECT_GT(fs::file_size(folder + "/q90/a.jpg"), fs::file_size(folder + "/q40/a.jpg"));
+    calmview::TFilter reloaded;
+    ASSERT_EQ(reloaded.LoadJpeg(folder + "/q90/a.jpg"), 0);
+    EXPECT_EQ(reloaded.Width, 40);
+    EXPECT_EQ(reloaded.Height, 24);
 }
 
 } // namespace

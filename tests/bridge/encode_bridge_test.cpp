@@ -50,8 +50,7 @@ TEST(EncodeBridge, NullArgumentsAreRefused) {
               CODEC_INVALID_PROPERTIES);
 }
 
-// Needs the encoder: until CodecWrite writes files this fails with -12 "Not supported".
-TEST(EncodeBridgeWithEncoder, RoundTripKeepsTheSizeAndWritesTheCreditComment) {
+TEST(EncodeBridge, RoundTripKeepsTheSizeAndWritesTheCreditComment) {
     const fixtures::Picture source = fixtures::MakeRichPicture(64, 40, 3, 8);
     std::vector<uint8_t> bgr(source.Pixels);
     for (size_t i = 0; i < bgr.size(); i += 3) {

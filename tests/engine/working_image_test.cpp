@@ -340,25 +340,44 @@ TEST(WorkingImageJpeg, LoadFailuresLeaveNoPicture) {
     }
 }
 
-// Needs the encoder: until CodecWrite writes files this fails with -12 "Not supported".
-TEST(WorkingImageJpegWithEncoder, SaveThenLoadGivesThePictureBack) {
-    const std::vector<uint8_t> bgr = engine_test::MakeFlickerPicture(64, 48, 9);
+double MeanDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+    double total = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        total += std::abs(int(a[i]) - int(b[i]));
+    }
+    return a.empty() ? 0.0 : total / double(a.size());
+}
+
+// Saving writes a JPEG file that loads back at the same size and as close to the picture as
+// the reference encoder's file of the same quality and chroma sampling (4:2:0).
+TEST(WorkingImageJpeg, SaveThenLoadGivesThePictureBack) {
+    const int width = 64;
+    const int height = 48;
+    const std::vector<uint8_t> bgr = engine_test::MakeFlickerPicture(width, height, 9);
     TFilter image;
     MemoryView view;
-    engine_test::LoadPicture(image, view, 64, 48, bgr);
-    image.JpegQuality = 100;
-    const std::string path = TempPath("saved_q100.jpg");
+    engine_test::LoadPicture(image, view, width, height, bgr);
+    image.JpegQuality = 95;
+    const std::string path = TempPath("saved_q95.jpg");
     ASSERT_EQ(image.SaveJpeg(path), 0) << CodecErrorText(image.LastCodecResult());
     TFilter reloaded;
     ASSERT_EQ(reloaded.LoadJpeg(path), 0);
-    EXPECT_EQ(reloaded.Width, 64);
-    EXPECT_EQ(reloaded.Height, 48);
-    const std::vector<uint8_t> back = engine_test::CurrentPicture(reloaded);
-    double total = 0;
-    for (size_t i = 0; i < bgr.size(); ++i) {
-        total += std::abs(int(back[i]) - int(bgr[i]));
+    EXPECT_EQ(reloaded.Width, width);
+    EXPECT_EQ(reloaded.Height, height);
+
+    fixtures::Picture rgb{width, height, 3, bgr};
+    for (size_t i = 0; i < rgb.Pixels.size(); i += 3) {
+        std::swap(rgb.Pixels[i], rgb.Pixels[i + 2]);
     }
-    EXPECT_LE(total / double(bgr.size()), 4.0) << "mean difference after quality 100";
+    TFilter reference;
+    ASSERT_EQ(reference.LoadJpeg(
+                  fixtures::EncodeWithCjpeg(rgb, "-quality 95 -sample 2x2", "reference_q95.jpg")),
+              0);
+    const double ours = MeanDifference(engine_test::CurrentPicture(reloaded), bgr);
+    const double theirs = MeanDifference(engine_test::CurrentPicture(reference), bgr);
+    std::printf("[ figures  ] mean difference at quality 95: Rastrum %.3f, cjpeg %.3f\n", ours,
+                theirs);
+    EXPECT_LE(ours, theirs * 1.1 + 0.5);
 }
 
 } // namespace

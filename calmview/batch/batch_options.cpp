@@ -64,13 +64,13 @@ std::string Trimmed(const std::string &text) {
     return text.substr(first, last - first);
 }
 
-struct OptionSpec {
+struct KnownOption {
     char Short; // 0: long form only
     const char *Long;
     bool TakesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {'s', "strength", true},   {'t', "threshold", true}, {'y', "type", true},
     {'d', "domination", true}, {'r', "repeat", true},    {'f', "format", true},
     {'q', "quality", true},    {'o', "target", true},    {'j', "jobs", true},
@@ -97,22 +97,22 @@ class Parser {
                 Result.Options.Files.push_back(argument);
                 continue;
             }
-            const OptionSpec *spec = nullptr;
+            const KnownOption *option = nullptr;
             std::optional<std::string> value;
-            if (!Identify(argument, spec, value)) {
+            if (!Identify(argument, option, value)) {
                 break;
             }
-            if (spec->TakesValue && !value) {
+            if (option->TakesValue && !value) {
                 if (Position + 1 >= Arguments.size()) {
                     Fail("option '" + argument + "' needs a value");
                     break;
                 }
                 value = Arguments[++Position];
-            } else if (!spec->TakesValue && value) {
-                Fail("option '--" + std::string(spec->Long) + "' takes no value");
+            } else if (!option->TakesValue && value) {
+                Fail("option '--" + std::string(option->Long) + "' takes no value");
                 break;
             }
-            Apply(*spec, value.value_or(""), strength, type);
+            Apply(*option, value.value_or(""), strength, type);
             if (Result.What != ParsedCommandLine::Action::Run) {
                 return Result;
             }
@@ -136,7 +136,7 @@ class Parser {
     }
 
   private:
-    bool Identify(const std::string &argument, const OptionSpec *&spec,
+    bool Identify(const std::string &argument, const KnownOption *&option,
                   std::optional<std::string> &value) {
         if (argument[1] == '-') {
             const size_t equals = argument.find('=');
@@ -145,16 +145,16 @@ class Parser {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             }
-            for (const OptionSpec &candidate : kOptions) {
+            for (const KnownOption &candidate : kOptions) {
                 if (name == candidate.Long) {
-                    spec = &candidate;
+                    option = &candidate;
                     return true;
                 }
             }
         } else {
-            for (const OptionSpec &candidate : kOptions) {
+            for (const KnownOption &candidate : kOptions) {
                 if (candidate.Short != 0 && argument[1] == candidate.Short) {
-                    spec = &candidate;
+                    option = &candidate;
                     if (argument.size() > 2) {
                         if (!candidate.TakesValue) {
                             break;
@@ -169,10 +169,10 @@ class Parser {
         return false;
     }
 
-    void Apply(const OptionSpec &spec, const std::string &value, std::optional<double> &strength,
+    void Apply(const KnownOption &option, const std::string &value, std::optional<double> &strength,
                std::optional<double> &type) {
         BatchOptions &options = Result.Options;
-        const std::string name = spec.Long;
+        const std::string name = option.Long;
         if (name == "strength") {
             strength = Lookup(kStrengths, value);
             Check(strength.has_value(), name, value, "min, weak, normal, strong or max");

@@ -10,4 +10,5 @@ cmake --build build/release
 if [ -x build/release/calmview/calmview ]; then
   exec build/release/calmview/calmview "$@"
 fi
-echo "Rastrum is built (build/release/rastrum/librastrum.so); the Calmview window is not part of this build yet."
+echo "Rastrum is built (build/release/rastrum/librastrum.so) and so is calmview-batch"
+echo "(build/release/calmview/batch/calmview-batch --help); the Calmview window is not part of this build yet."

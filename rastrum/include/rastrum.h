@@ -409,6 +409,45 @@ RASTRUM_API const char *CodecErrorText(CodecError code);
 /* The library's version record. */
 RASTRUM_API const CodecVersionInfo *CodecVersion(void);
 
+/* ---- JPEG files and GeneralBuffers -------------------------------------------------------- */
+
+/* A GeneralBuffer is width x height pixels of three bytes (blue, green, red), rows from the top
+ * of the picture down, no padding.  Pixel buffers crossing this interface come from malloc and
+ * are released with free. */
+
+/* Two calls.  Size query: pass *buffer == NULL; reads the header and returns 0 with *width,
+ * *height and *channels = 3 (all three 0 on failure).  Fill: pass a buffer of width x height x 3
+ * bytes, with *width and *height still as the size query left them (or 0); decodes the whole
+ * picture into it and returns 0.  Every failure of the fill frees the buffer and sets *buffer
+ * to NULL.  Grey, YCbCr, RGB-coded and four-component (CMYK, YCCK) files all come out as BGR. */
+RASTRUM_API CodecError DecodeJPGFileToGeneralBuffer(const char *fileName, int32_t *width,
+                                                    int32_t *height, int32_t *channels,
+                                                    uint8_t **buffer);
+
+/* Writes the GeneralBuffer *buffer as a baseline JPEG file (4:2:0, quality 1..100) with a
+ * comment that ends "; Encoded with Rastrum".  *channels must be 3; otherwise nothing is written
+ * and -4 is returned. */
+RASTRUM_API CodecError EncodeJPGFileFromGeneralBuffer(const char *fileName, int32_t *width,
+                                                      int32_t *height, int32_t *channels,
+                                                      int32_t *quality, uint8_t **buffer);
+
+/* ---- De-grain row filters ----------------------------------------------------------------- */
+
+/* Filters one row of interleaved 8-bit pixels (channels bytes each, every channel on its own)
+ * from `source` into `target`: each sample of columns 1 .. width - 2 becomes the weighted mean of
+ * the neighbours of its 3 x 3 neighbourhood that lie within darkLimit below and brightLimit above
+ * it, when those values span less than rangeLimit; otherwise it is copied.  The rows directly
+ * before and after `source` (one row length away) are read; columns 0 and width - 1 of `target`
+ * are not written; `target` may not overlap the three source rows.  width, channels and the
+ * limits are 16-bit quantities (the second argument is not used).  Returns channels.  The two
+ * functions give the same result. */
+RASTRUM_API int32_t PerfectFilter(int32_t width, int32_t unused, int32_t channels,
+                                  int32_t darkLimit, int32_t brightLimit, int32_t rangeLimit,
+                                  const uint8_t *source, uint8_t *target);
+RASTRUM_API int32_t PerfectFilter3(int32_t width, int32_t unused, int32_t channels,
+                                   int32_t darkLimit, int32_t brightLimit, int32_t rangeLimit,
+                                   const uint8_t *source, uint8_t *target);
+
 #ifdef __cplusplus
 }
 #endif

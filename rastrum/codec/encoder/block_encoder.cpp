@@ -41,9 +41,9 @@ struct ZigZagMasks {
 constexpr ZigZagMasks kZigZagMasks;
 
 struct PreparedBlock {
-    alignas(16) uint16_t Bits[64]; // the value bits: v, or v - 1 for negative v, cut to size
-    alignas(16) uint8_t Sizes[64]; // size categories
-    uint64_t NonZero;              // bit k: coefficient k is not 0
+    alignas(16) uint16_t Bits[64]; // by natural position: v, or v - 1 for negative v, cut to size
+    alignas(16) uint8_t Sizes[64]; // by natural position: size categories
+    uint64_t NonZero;              // bit k: the AC coefficient at zig-zag position k is not 0
     bool TooLarge;                 // a coefficient of -32768, which no size category holds
 };
 

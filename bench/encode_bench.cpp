@@ -222,8 +222,66 @@ void QuantizePerBlock(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Quantised blocks as a quality-96 picture gives them: a DC of any size, about a third of the
+// AC coefficients non-zero, fewer at high frequencies.
+std::vector<int16_t> MakeQuantisedPool() {
+    std::vector<int16_t> pool(static_cast<size_t>(kPoolBlocks) * 64, 0);
+    std::mt19937 rng(6);
+    for (int b = 0; b < kPoolBlocks; ++b) {
+        int16_t *block = &pool[static_cast<size_t>(b) * 64];
+        block[0] = static_cast<int16_t>(std::uniform_int_distribution<int>(-500, 500)(rng));
+        for (int i = 1; i < 64; ++i) {
+            const int frequency = (i >> 3) + (i & 7);
+            if (std::uniform_int_distribution<int>(0, 10)(rng) < frequency) {
+                continue;
+            }
+            const int limit = 60 / (1 + frequency);
+            block[i] = static_cast<int16_t>(std::uniform_int_distribution<int>(-limit, limit)(rng));
+        }
+    }
+    return pool;
+}
+
+void EncodeBlockPerBlock(benchmark::State &state) {
+    const std::vector<int16_t> pool = MakeQuantisedPool();
+    CodecProperties record;
+    std::memset(&record, 0, sizeof record);
+    CodecInit(&record);
+    std::vector<uint8_t> output(size_t{1} << 24);
+    CodecState &codec = record.CodecState;
+    codec.JpegBuffer = output.data();
+    codec.JpegBufferSize = static_cast<int32_t>(output.size());
+    // The standard luminance tables, as a default write installs them.
+    static const uint8_t dcCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1};
+    static const uint8_t dcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    uint8_t acCounts[16] = {0};
+    uint8_t acValues[256];
+    for (int i = 0; i < 256; ++i) {
+        acValues[i] = static_cast<uint8_t>(i);
+    }
+    acCounts[7] = 255; // every symbol a code of 8 bits, one of 9
+    acCounts[8] = 1;
+    HuffmanTable dc{};
+    HuffmanTable ac{};
+    rastrum::encoder::BuildEncodeTable(dcCounts, dcValues, dc);
+    rastrum::encoder::BuildEncodeTable(acCounts, acValues, ac);
+    int32_t predictor = 0;
+    size_t next = 0;
+    rastrum::encoder::OpenOutput(codec);
+    for (auto _ : state) {
+        if (next == 0) {
+            rastrum::encoder::OpenOutput(codec);
+        }
+        rastrum::encoder::EncodeBlock(codec.Stream, &pool[next * 64], &predictor, dc, ac);
+        next = (next + 1) % kPoolBlocks;
+    }
+    CodecFree(&record);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(ForwardDctBPerBlock);
 BENCHMARK(QuantizePerBlock);
+BENCHMARK(EncodeBlockPerBlock);
 
 // ---- Ratio Rastrum / libjpeg-turbo
 

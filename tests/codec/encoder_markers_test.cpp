@@ -166,6 +166,14 @@ TEST(EncoderMarkers, CommentRules) {
         EXPECT_EQ(com->Payload, std::vector<uint8_t>(text.begin(), text.begin() + long(c.Written)))
             << "size " << c.Size;
         EXPECT_EQ(record.State().CommentSize, c.Written) << "size " << c.Size;
+
+        // Through the file buffer, sixteen times smaller than the longest comment, the file
+        // holds the same bytes.
+        const std::string path = fixtures::TempDirectory() + "/comment.jpg";
+        record.Record().JpegFileName = path.c_str();
+        record.State().CommentSize = c.Size;
+        ASSERT_EQ(CodecWrite(&record.Record(), IO_WRITE_TABLES_FILE), 0) << "size " << c.Size;
+        EXPECT_EQ(fixtures::ReadFile(path), jpeg) << "size " << c.Size;
     }
 }
 

@@ -25,6 +25,16 @@ const uint8_t *const kDcValues = fixtures::kLuminanceDcSymbols.data();
 const uint8_t *const kAcCounts = fixtures::kLuminanceAcCounts.data();
 const uint8_t *const kAcValues = fixtures::kLuminanceAcSymbols.data();
 
+// The code of a symbol, right-aligned, and its length (0 when the symbol has no code), from the
+// encode table's pre-shifted form.
+uint32_t CodeOf(const HuffmanTable &table, int32_t symbol) {
+    return table.EncodeCodes[symbol] >> (symbol & 15);
+}
+int32_t CodeLengthOf(const HuffmanTable &table, int32_t symbol) {
+    const int32_t length = table.EncodeLengths[symbol];
+    return length == 0 ? 0 : length - (symbol & 15);
+}
+
 // A record whose output stream runs over a memory buffer.
 class Stream {
   public:
@@ -380,7 +390,7 @@ TEST(OptimalTable, LengthsStayWithinSixteenBitsAndLeaveACodePointFree) {
     }
     EXPECT_EQ(total, count);
     EXPECT_LT(KraftNumerator(bits), int64_t{1} << 16); // a code point of all ones is free
-    EXPECT_GT(bits[15], 0); // the longest codes were moved up to 16 bits
+    EXPECT_GT(bits[15], 0);                            // the longest codes were moved up to 16 bits
     HuffmanTable table{};
     EXPECT_EQ(BuildEncodeTable(bits, values, table), 0);
     for (int symbol = 0; symbol < 40; ++symbol) {

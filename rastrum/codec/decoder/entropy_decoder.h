@@ -13,7 +13,12 @@ inline constexpr int32_t kMarkerStop = 100;
 
 // Zig-zag index to natural (row-major) position, extended by 16 entries of 63 so that a run
 // past index 63 lands on coefficient 63.
-extern const uint8_t kZigZagToNatural[80];
+inline constexpr uint8_t kZigZagToNatural[80] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  //
+    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, //
+    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, //
+    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63, //
+    63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
 // Builds the decoding form of a table from the 16 code-length counts and the symbols.
 // 0, or -6 for more than 257 codes or an over-subscribed table.
@@ -27,7 +32,7 @@ int32_t FillBits(CodecStream &stream, int32_t wanted);
 inline uint32_t GetBits(CodecStream &stream, int32_t n) {
     stream.BitCount -= n;
     const int32_t shift = stream.BitCount;
-    const uint64_t bits = shift >= 0 ? (stream.BitAccumulator >> shift)
+    const uint64_t bits = shift >= 0    ? (stream.BitAccumulator >> shift)
                           : shift > -64 ? (stream.BitAccumulator << -shift)
                                         : 0;
     return static_cast<uint32_t>(bits) & ((1u << n) - 1u);
@@ -36,7 +41,7 @@ inline uint32_t GetBits(CodecStream &stream, int32_t n) {
 // The next n bits without removing them.
 inline uint32_t PeekBits(const CodecStream &stream, int32_t n) {
     const int32_t shift = stream.BitCount - n;
-    const uint64_t bits = shift >= 0 ? (stream.BitAccumulator >> shift)
+    const uint64_t bits = shift >= 0    ? (stream.BitAccumulator >> shift)
                           : shift > -64 ? (stream.BitAccumulator << -shift)
                                         : 0;
     return static_cast<uint32_t>(bits) & ((1u << n) - 1u);
@@ -64,7 +69,7 @@ int32_t DecodeAcRefine(CodecStream &stream, const ScanHeader &scan, const Huffma
 // Called after every MCU (or block of a progressive AC scan) at (column, row) of a grid of
 // positionsPerRow x rows; at a restart boundary resets the predictors and the bit reader and
 // consumes the marker.  0 or the error of the marker search.
-int32_t HandleRestart(CodecStream &stream, ScanHeader &scan, int32_t positionsPerRow,
-                      int32_t rows, int32_t column, int32_t row);
+int32_t HandleRestart(CodecStream &stream, ScanHeader &scan, int32_t positionsPerRow, int32_t rows,
+                      int32_t column, int32_t row);
 
 } // namespace rastrum

@@ -1,7 +1,8 @@
-// Huffman coding of one quantised block.  The coefficients are put into zig-zag order, then
-// SSE2 (present on every x86-64 processor) gives every coefficient's size category, its value
-// bits and a bit mask of the non-zero ones, so the coder jumps from one non-zero coefficient to
-// the next and sends each code together with its value bits in one put.
+// Huffman coding of one quantised block.  SSE2 (present on every x86-64 processor) gives every
+// coefficient's size category, its value bits and a bit mask of the non-zero ones, all in
+// natural order; the mask is turned into zig-zag order a byte at a time through tables, so the
+// coder jumps from one non-zero coefficient to the next in zig-zag order and sends each code
+// together with its value bits in one put.
 #include <emmintrin.h>
 
 #include "entropy_decoder.h"
@@ -14,10 +15,35 @@ namespace {
 constexpr int32_t kEndOfBlock = 0x00;
 constexpr int32_t kZeroRun = 0xF0;
 
+// For each row r of a block and each byte b of non-zero flags of that row (bit c: column c), the
+// flags of those coefficients at their zig-zag positions.
+struct ZigZagMasks {
+    uint64_t Of[8][256];
+    constexpr ZigZagMasks() : Of{} {
+        uint8_t position[64] = {};
+        for (int k = 0; k < 64; ++k) {
+            position[kZigZagToNatural[k]] = static_cast<uint8_t>(k);
+        }
+        for (int r = 0; r < 8; ++r) {
+            for (int b = 0; b < 256; ++b) {
+                uint64_t mask = 0;
+                for (int c = 0; c < 8; ++c) {
+                    if ((b >> c) & 1) {
+                        mask |= uint64_t{1} << position[8 * r + c];
+                    }
+                }
+                Of[r][b] = mask;
+            }
+        }
+    }
+};
+
+constexpr ZigZagMasks kZigZagMasks;
+
 struct PreparedBlock {
-    alignas(16) uint16_t Bits[64]; // the value bits: v, or v - 1 for negative v, cut to size
-    alignas(16) uint8_t Sizes[64]; // size categories
-    uint64_t NonZero;              // bit k: coefficient k is not 0
+    alignas(16) uint16_t Bits[64]; // by natural position: v, or v - 1 for negative v, cut to size
+    alignas(16) uint8_t Sizes[64]; // by natural position: size categories
+    uint64_t NonZero;              // bit k: the AC coefficient at zig-zag position k is not 0
     bool TooLarge;                 // a coefficient of -32768, which no size category holds
 };
 
@@ -46,8 +72,8 @@ inline void SizeAndBits(__m128i v, __m128i &sizes, __m128i &bits) {
     bits = _mm_add_epi16(v, _mm_and_si128(sign, _mm_packs_epi32(mask[0], mask[1])));
 }
 
-// `zigzag` holds the AC coefficients in zig-zag order (and 0 in place of the DC).
-void Prepare(const int16_t *zigzag, PreparedBlock &prepared) {
+// `block` holds the coefficients in natural order.
+void Prepare(const int16_t *block, PreparedBlock &prepared) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i largest = _mm_set1_epi16(15);
     uint64_t zeros = 0;
@@ -57,7 +83,11 @@ void Prepare(const int16_t *zigzag, PreparedBlock &prepared) {
         __m128i isZero[2];
         for (int half = 0; half < 2; ++half) {
             const int first = 16 * group + 8 * half;
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(zigzag + first));
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + first));
+            if (first == 0) {
+                // The DC coefficient is coded as a difference, which may have any value.
+                v = _mm_insert_epi16(v, 0, 0);
+            }
             __m128i bits;
             SizeAndBits(v, sizes[half], bits);
             _mm_store_si128(reinterpret_cast<__m128i *>(prepared.Bits + first), bits);
@@ -69,7 +99,12 @@ void Prepare(const int16_t *zigzag, PreparedBlock &prepared) {
         const __m128i zeroBytes = _mm_packs_epi16(isZero[0], isZero[1]);
         zeros |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(zeroBytes))} << (16 * group);
     }
-    prepared.NonZero = ~zeros;
+    const uint64_t natural = ~zeros;
+    uint64_t zigzag = 0;
+    for (int r = 0; r < 8; ++r) {
+        zigzag |= kZigZagMasks.Of[r][(natural >> (8 * r)) & 0xFF];
+    }
+    prepared.NonZero = zigzag;
     prepared.TooLarge = _mm_movemask_epi8(tooLarge) != 0;
 }
 
@@ -82,15 +117,9 @@ int32_t Fail(BitWriter &writer, int32_t result) {
 
 int32_t EncodeBlock(CodecStream &stream, const int16_t *block, int32_t *predictor,
                     const HuffmanTable &dc, const HuffmanTable &ac) {
-    alignas(16) int16_t zigzag[64];
-    for (int k = 0; k < 64; ++k) {
-        zigzag[k] = block[kZigZagToNatural[k]];
-    }
-    // The DC coefficient is coded as a difference, which may have any value.
-    const int32_t dcValue = zigzag[0];
-    zigzag[0] = 0;
+    const int32_t dcValue = block[0];
     PreparedBlock prepared;
-    Prepare(zigzag, prepared);
+    Prepare(block, prepared);
     const int32_t difference = dcValue - *predictor;
     const int32_t dcSize =
         SizeCategory(static_cast<uint32_t>(difference < 0 ? -difference : difference));
@@ -119,8 +148,9 @@ int32_t EncodeBlock(CodecStream &stream, const int16_t *block, int32_t *predicto
                 }
                 run -= 16;
             }
+        const uint32_t natural = kZigZagToNatural[k];
         if (const int32_t result =
-                PutSymbol(writer, ac, (run << 4) | prepared.Sizes[k], prepared.Bits[k]);
+                PutSymbol(writer, ac, (run << 4) | prepared.Sizes[natural], prepared.Bits[natural]);
             result != CODEC_SUCCESS) {
             return Fail(writer, result);
         }

@@ -61,7 +61,7 @@ void PassPlain(int16_t *x, int step, bool rows) {
     }
 }
 
-void ForwardDctBPlain(int16_t *block) {
+[[gnu::noinline]] void ForwardDctBPlain(int16_t *block) {
     for (int r = 0; r < 8; ++r) {
         PassPlain(block + 8 * r, 1, true);
     }
@@ -152,79 +152,88 @@ inline __m128i ColumnRotate(__m128i x, __m128i z, uint16_t k1, uint16_t k2, bool
     return Descale(add ? _mm_add_epi32(a, b) : _mm_sub_epi32(a, b), 1048576, 21);
 }
 
-// Column pass for the four columns of one half, from the 16-bit sums and differences of the
-// first stage (|s|, |d| <= 16384 since the row results are at most 8192) interleaved in pairs;
-// everything after that on 32-bit lanes.  out[k] receives output row k of these columns.
-struct ColumnPairs {
-    __m128i S0734; // (s07, s34)
-    __m128i S1625; // (s16, s25)
-    __m128i S0716; // (s07, s16)
-    __m128i S3425; // (s34, s25)
-    __m128i T3;    // t3 = s07 - s34 in the upper half of each lane (65536 t3, modulo 2^32)
-    __m128i T2;    // 65536 t2
-    __m128i D0707; // (d07, d07)
-    __m128i D3434; // (d34, d34)
-    __m128i D1625; // (d16, d25)
+// Column pass over the eight columns held in z[k] (row k of the row-pass results).  The sums and
+// differences of the first stage fit 16 bits (|s|, |d| <= 16384, the row results being at most
+// 8192); everything after that runs on 32-bit lanes, four columns at a time.  The outputs are
+// formed in pairs of rows from those sixteen values, so that few intermediate vectors live at
+// once.
+struct FirstStage {
+    __m128i S07, S16, S25, S34, D07, D16, D25, D34;
 };
 
-void ColumnHalf(const ColumnPairs &p, __m128i out[8]) {
-    const __m128i t0 = _mm_madd_epi16(p.S0734, Pair(1, 1));
-    const __m128i t1 = _mm_madd_epi16(p.S1625, Pair(1, 1));
-    out[0] = Descale(_mm_add_epi32(t0, t1), 32, 6);
-    out[4] = Descale(_mm_sub_epi32(t0, t1), 32, 6);
-    // 42813 t3 + 17734 t2 with t3 = s07 - s34, t2 = s16 - s25 and 42813 = 65536 - 22723.
-    const __m128i y2 = _mm_add_epi32(_mm_sub_epi32(_mm_madd_epi16(p.S0716, Pair(-22723, 17734)),
-                                                   _mm_madd_epi16(p.S3425, Pair(-22723, 17734))),
-                                     p.T3);
-    // 17734 t3 - 42813 t2.
-    const __m128i y6 = _mm_sub_epi32(_mm_sub_epi32(_mm_madd_epi16(p.S0716, Pair(17734, 22723)),
-                                                   _mm_madd_epi16(p.S3425, Pair(17734, 22723))),
-                                     p.T2);
-    out[2] = Descale(y2, 1048576, 21);
-    out[6] = Descale(y6, 1048576, 21);
+// The low (columns 0..3) or high (columns 4..7) interleave of two 16-bit vectors.
+template <int Half> inline __m128i Interleave(__m128i a, __m128i b) {
+    return Half == 0 ? _mm_unpacklo_epi16(a, b) : _mm_unpackhi_epi16(a, b);
+}
 
-    const __m128i e = Descale(_mm_madd_epi16(p.D0707, Pair(23170, 23171)), 2048, 12);
-    const __m128i f = Descale(_mm_madd_epi16(p.D3434, Pair(23170, 23171)), 2048, 12);
-    const __m128i g = _mm_madd_epi16(p.D1625, Pair(8, 8));
-    const __m128i h = _mm_madd_epi16(p.D1625, Pair(8, -8));
+// Outputs 0 and 4: (t0 + t1 + 32) >> 6 and (t0 - t1 + 32) >> 6.
+template <int Half> inline void EvenOuter(const FirstStage &f, __m128i &y0, __m128i &y4) {
+    const __m128i t0 = _mm_madd_epi16(Interleave<Half>(f.S07, f.S34), Pair(1, 1));
+    const __m128i t1 = _mm_madd_epi16(Interleave<Half>(f.S16, f.S25), Pair(1, 1));
+    y0 = Descale(_mm_add_epi32(t0, t1), 32, 6);
+    y4 = Descale(_mm_sub_epi32(t0, t1), 32, 6);
+}
+
+// Outputs 2 and 6 with t3 = s07 - s34 and t2 = s16 - s25: 42813 t3 + 17734 t2 and
+// 17734 t3 - 42813 t2, with 42813 = 65536 - 22723.  t3 and t2 may reach 32768 and wrap in 16
+// bits; shifted into the upper half of a 32-bit lane they are still exact modulo 2^32.
+template <int Half> inline void EvenInner(const FirstStage &f, __m128i &y2, __m128i &y6) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s0716 = Interleave<Half>(f.S07, f.S16);
+    const __m128i s3425 = Interleave<Half>(f.S34, f.S25);
+    const __m128i t3 = Interleave<Half>(zero, _mm_sub_epi16(f.S07, f.S34));
+    const __m128i t2 = Interleave<Half>(zero, _mm_sub_epi16(f.S16, f.S25));
+    y2 = Descale(_mm_add_epi32(_mm_sub_epi32(_mm_madd_epi16(s0716, Pair(-22723, 17734)),
+                                             _mm_madd_epi16(s3425, Pair(-22723, 17734))),
+                               t3),
+                 1048576, 21);
+    y6 = Descale(_mm_sub_epi32(_mm_sub_epi32(_mm_madd_epi16(s0716, Pair(17734, 22723)),
+                                             _mm_madd_epi16(s3425, Pair(17734, 22723))),
+                               t2),
+                 1048576, 21);
+}
+
+// The odd outputs 1, 7, 5, 3 from e, f, g, h and their sums and differences w, t, b, u.
+template <int Half> inline void Odd(const FirstStage &f, __m128i y[4]) {
+    const __m128i e =
+        Descale(_mm_madd_epi16(Interleave<Half>(f.D07, f.D07), Pair(23170, 23171)), 2048, 12);
+    const __m128i ff =
+        Descale(_mm_madd_epi16(Interleave<Half>(f.D34, f.D34), Pair(23170, 23171)), 2048, 12);
+    const __m128i d1625 = Interleave<Half>(f.D16, f.D25);
+    const __m128i g = _mm_madd_epi16(d1625, Pair(8, 8));
+    const __m128i h = _mm_madd_epi16(d1625, Pair(8, -8));
     const __m128i w = _mm_add_epi32(e, g);
     const __m128i t = _mm_sub_epi32(e, g);
-    const __m128i b = _mm_add_epi32(f, h);
-    const __m128i u = _mm_sub_epi32(f, h);
-    out[1] = ColumnRotate(w, b, 4017, 799, true);
-    out[7] = ColumnRotate(w, b, 799, 4017, false);
-    out[5] = ColumnRotate(t, u, 2276, 3406, true);
-    out[3] = ColumnRotate(t, u, 3406, 2276, false);
+    const __m128i b = _mm_add_epi32(ff, h);
+    const __m128i u = _mm_sub_epi32(ff, h);
+    y[0] = ColumnRotate(w, b, 4017, 799, true);   // output 1
+    y[1] = ColumnRotate(w, b, 799, 4017, false);  // output 7
+    y[2] = ColumnRotate(t, u, 2276, 3406, true);  // output 5
+    y[3] = ColumnRotate(t, u, 3406, 2276, false); // output 3
 }
 
 void ColumnPass(const __m128i z[8], int16_t *block) {
-    const __m128i s07 = _mm_add_epi16(z[0], z[7]);
-    const __m128i s16 = _mm_add_epi16(z[1], z[6]);
-    const __m128i s25 = _mm_add_epi16(z[2], z[5]);
-    const __m128i s34 = _mm_add_epi16(z[3], z[4]);
-    const __m128i d07 = _mm_sub_epi16(z[0], z[7]);
-    const __m128i d16 = _mm_sub_epi16(z[1], z[6]);
-    const __m128i d25 = _mm_sub_epi16(z[2], z[5]);
-    const __m128i d34 = _mm_sub_epi16(z[3], z[4]);
-    // t3 and t2 may reach 32768 and wrap in 16 bits; shifted into the upper half of a 32-bit
-    // lane they are still exact modulo 2^32.
-    const __m128i t3 = _mm_sub_epi16(s07, s34);
-    const __m128i t2 = _mm_sub_epi16(s16, s25);
-    const __m128i zero = _mm_setzero_si128();
-    const ColumnPairs left{
-        _mm_unpacklo_epi16(s07, s34), _mm_unpacklo_epi16(s16, s25), _mm_unpacklo_epi16(s07, s16),
-        _mm_unpacklo_epi16(s34, s25), _mm_unpacklo_epi16(zero, t3), _mm_unpacklo_epi16(zero, t2),
-        _mm_unpacklo_epi16(d07, d07), _mm_unpacklo_epi16(d34, d34), _mm_unpacklo_epi16(d16, d25)};
-    const ColumnPairs right{
-        _mm_unpackhi_epi16(s07, s34), _mm_unpackhi_epi16(s16, s25), _mm_unpackhi_epi16(s07, s16),
-        _mm_unpackhi_epi16(s34, s25), _mm_unpackhi_epi16(zero, t3), _mm_unpackhi_epi16(zero, t2),
-        _mm_unpackhi_epi16(d07, d07), _mm_unpackhi_epi16(d34, d34), _mm_unpackhi_epi16(d16, d25)};
-    __m128i leftOut[8];
-    __m128i rightOut[8];
-    ColumnHalf(left, leftOut);
-    ColumnHalf(right, rightOut);
-    for (int k = 0; k < 8; ++k) {
-        Store(block + 8 * k, _mm_packs_epi32(leftOut[k], rightOut[k]));
+    const FirstStage f{_mm_add_epi16(z[0], z[7]), _mm_add_epi16(z[1], z[6]),
+                       _mm_add_epi16(z[2], z[5]), _mm_add_epi16(z[3], z[4]),
+                       _mm_sub_epi16(z[0], z[7]), _mm_sub_epi16(z[1], z[6]),
+                       _mm_sub_epi16(z[2], z[5]), _mm_sub_epi16(z[3], z[4])};
+    __m128i left0, left4, right0, right4;
+    EvenOuter<0>(f, left0, left4);
+    EvenOuter<1>(f, right0, right4);
+    Store(block + 0, _mm_packs_epi32(left0, right0));
+    Store(block + 32, _mm_packs_epi32(left4, right4));
+    __m128i left2, left6, right2, right6;
+    EvenInner<0>(f, left2, left6);
+    EvenInner<1>(f, right2, right6);
+    Store(block + 16, _mm_packs_epi32(left2, right2));
+    Store(block + 48, _mm_packs_epi32(left6, right6));
+    __m128i left[4];
+    __m128i right[4];
+    Odd<0>(f, left);
+    Odd<1>(f, right);
+    constexpr int kRows[4] = {1, 7, 5, 3};
+    for (int i = 0; i < 4; ++i) {
+        Store(block + 8 * kRows[i], _mm_packs_epi32(left[i], right[i]));
     }
 }
 

@@ -1,7 +1,6 @@
 // The header writer: opens the output stream and writes the segments of the current mode.
 #include "dispatch_table.h"
 #include "encoder.h"
-#include "forward_dct.h"
 #include "marker_writer.h"
 #include "output_stream.h"
 

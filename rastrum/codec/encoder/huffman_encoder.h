@@ -26,15 +26,6 @@ inline uint32_t ValueBits(int32_t value, int32_t size) {
 // (canonical codes).  -6 for more than 258 codes or counts that do not fit their lengths.
 int32_t BuildEncodeTable(const uint8_t *counts, const uint8_t *values, HuffmanTable &table);
 
-// The code of a symbol, right-aligned, and its length (0 when the symbol has no code).
-inline uint32_t CodeOf(const HuffmanTable &table, int32_t symbol) {
-    return table.EncodeCodes[symbol] >> (symbol & 15);
-}
-inline int32_t CodeLengthOf(const HuffmanTable &table, int32_t symbol) {
-    const int32_t length = table.EncodeLengths[symbol];
-    return length == 0 ? 0 : length - (symbol & 15);
-}
-
 // Puts the code of `symbol` followed by its symbol & 15 value bits.  -6 when the table has no
 // code for the symbol: writing nothing would leave a stream no decoder can read.
 inline int32_t PutSymbol(BitWriter &writer, const HuffmanTable &table, int32_t symbol,

@@ -36,14 +36,15 @@ int32_t StoreRawByte(CodecStream &stream, uint8_t byte) {
     return CODEC_SUCCESS;
 }
 
-} // namespace
-
+// Stores one byte, and the stuffed 0x00 after 0xFF.
 int32_t StoreByte(CodecStream &stream, uint8_t byte) {
     if (const int32_t result = StoreRawByte(stream, byte); result != CODEC_SUCCESS) {
         return result;
     }
     return byte == 0xFF ? StoreRawByte(stream, 0x00) : CODEC_SUCCESS;
 }
+
+} // namespace
 
 StoredWord EmitWordSlowly(CodecStream &stream, uint8_t *pos, uint64_t word) {
     // With room for the eight bytes and a stuffed zero after each, no check is needed per byte.

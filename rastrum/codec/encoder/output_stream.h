@@ -45,17 +45,15 @@ inline void SaveBitWriter(const BitWriter &writer) {
     stream.StreamBytesLeft = static_cast<int32_t>(writer.End - writer.Pos);
 }
 
-// Stores one byte, and the stuffed 0x00 after 0xFF.  A full file buffer is written to the file
-// first (-23 when that fails); a full memory target gives -28.
-int32_t StoreByte(CodecStream &stream, uint8_t byte);
-
 struct StoredWord {
     uint8_t *Pos;
     int32_t Result;
 };
 
-// The eight bytes of `word` through StoreByte, the stream's position being `pos`: the path for
-// words holding 0xFF and for the last bytes before the end of the window.  Takes no writer, so
+// The eight bytes of `word`, with a 0x00 stuffed after each 0xFF, the stream's position being
+// `pos`: the path for words holding 0xFF and for the last bytes before the end of the window,
+// which writes a full file buffer to the file (-23 when that fails) and stops at the end of a
+// memory target (-28).  Takes no writer, so
 // that a writer never has its address taken and stays in registers.
 StoredWord EmitWordSlowly(CodecStream &stream, uint8_t *pos, uint64_t word);
 

@@ -7,27 +7,12 @@
 #include <cstdint>
 
 #include "inverse_dct.h"
+#include "sse2_lanes.h"
 
 namespace rastrum {
 namespace {
 
-inline __m128i Pair(int16_t first, int16_t second) {
-    return _mm_set_epi16(second, first, second, first, second, first, second, first);
-}
-
-// x * k modulo 2^32 for 32-bit lanes and a constant 0 < k < 65536: with x = xh * 2^16 + xl,
-// the product is xl * k plus (xh * k mod 2^16) * 2^16, and both halves come from 16-bit
-// multiplies (SSE2 has no 32-bit low multiply).
-inline __m128i MulConst(__m128i x, uint16_t k) {
-    const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(k));
-    const __m128i low = _mm_mullo_epi16(x, kk);
-    const __m128i high = _mm_mulhi_epu16(x, kk);
-    return _mm_add_epi32(low, _mm_slli_epi32(high, 16));
-}
-
-inline __m128i Descale(__m128i value, int rounding, int shift) {
-    return _mm_srai_epi32(_mm_add_epi32(value, _mm_set1_epi32(rounding)), shift);
-}
+using namespace lanes;
 
 // The eight results of one butterfly before the descaling of its pass.
 struct Lanes {

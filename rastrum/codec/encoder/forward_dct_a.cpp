@@ -4,14 +4,14 @@
 // results stored as 16 bits.  Written with SSE2 on 32-bit lanes, four rows or columns at a
 // time; every product is exact modulo 2^32, so the results equal the scalar formulas for every
 // input.
-#include "dct_vectors.h"
+#include "sse2_lanes.h"
 #include "forward_dct.h"
 
 namespace rastrum::encoder {
 
 namespace {
 
-using namespace vectors;
+using namespace lanes;
 
 // M(a, c) = (a c + 16384) >> 15.
 inline __m128i Mul(__m128i a, uint16_t c) {

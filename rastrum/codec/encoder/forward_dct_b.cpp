@@ -7,14 +7,14 @@
 // exact multiply-adds and the column pass on 32-bit lanes.  Its results equal the scalar
 // formulas bit for bit.  Blocks with larger values (raw sample planes from the caller) take the
 // scalar formulas themselves.
-#include "dct_vectors.h"
+#include "sse2_lanes.h"
 #include "forward_dct.h"
 
 namespace rastrum::encoder {
 
 namespace {
 
-using namespace vectors;
+using namespace lanes;
 
 // ---- The scalar formulas: values carried as uint32_t so that they wrap like 32-bit integers.
 

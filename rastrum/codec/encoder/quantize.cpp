@@ -1,13 +1,13 @@
 // The quantiser of both methods, with SSE2: products of a signed 16-bit coefficient and an
 // unsigned 16-bit reciprocal always fit 32 bits (|x r| < 2^31), so the rounding and the shift
 // are exact; the result keeps its low 16 bits.
-#include "dct_vectors.h"
+#include "sse2_lanes.h"
 #include "forward_dct.h"
 
 namespace rastrum::encoder {
 
 void Quantize(int16_t *block, const int16_t *table) {
-    using namespace vectors;
+    using namespace lanes;
     const __m128i half = _mm_set1_epi32(16384);
     for (int i = 0; i < 64; i += 8) {
         const __m128i x = Load(block + i);

@@ -1,13 +1,13 @@
-// SSE2 building blocks of the forward transforms and the quantiser (SSE2 is present on every
-// x86-64 processor): transposition, exact 32-bit products by constants, coefficient pairs for
-// the 16-bit multiply-add.
+// SSE2 building blocks of the transforms of both directions and the quantiser (SSE2 is present
+// on every x86-64 processor): transposition, exact 32-bit products by constants, coefficient
+// pairs for the 16-bit multiply-add.
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
-namespace rastrum::encoder::vectors {
+namespace rastrum::lanes {
 
 // A multiply-add weight vector: each 32-bit lane holds (first, second), so that
 // _mm_madd_epi16 of interleaved (a, b) pairs gives a * first + b * second exactly.
@@ -94,4 +94,4 @@ inline void Store(int16_t *values, __m128i lanes) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(values), lanes);
 }
 
-} // namespace rastrum::encoder::vectors
+} // namespace rastrum::lanes

@@ -12,6 +12,7 @@
 
 #include "filter/memory_view.h"
 #include "filter/t_filter.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -107,51 +108,23 @@ BENCHMARK_CAPTURE(ApplyFilter, T10_D030, 10, 0.3)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(ApplyFilter, T255, 255, 0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ApplyFilterLittleMotion, T10_D050, 10, 0.5)->Unit(benchmark::kMillisecond);
 
-// The console report, remembering each benchmark's processor time for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            if ((run.run_type == Run::RT_Iteration && run.repetitions <= 1) ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
-            }
+// Each filter run as a multiple of the copy's time.
+void PrintRatios(const bench::SecondsReporter &report) {
+    const auto copy = report.Seconds("CopyFrame");
+    for (const auto &[name, seconds] : report.All()) {
+        if (name.rfind("ApplyFilter", 0) != 0) {
+            continue;
         }
-    }
-
-    void PrintRatios() const {
-        const auto copy = seconds_.find("CopyFrame");
-        for (const auto &[name, seconds] : seconds_) {
-            if (name.rfind("ApplyFilter", 0) != 0) {
-                continue;
-            }
-            if (copy == seconds_.end()) {
-                std::printf("%s / copy: copy not measured\n", name.c_str());
-                continue;
-            }
-            std::printf("%s takes %.2f times as long as the copy\n", name.c_str(),
-                        seconds / copy->second);
+        if (!copy) {
+            std::printf("%s / copy: copy not measured\n", name.c_str());
+            continue;
         }
+        std::printf("%s takes %.2f times as long as the copy\n", name.c_str(), seconds / *copy);
     }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv, PrintRatios);
 }

@@ -20,6 +20,7 @@
 
 #include "inverse_dct.h"
 #include "rastrum.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t> &rgb, int flags) {
     tjhandle handle = tjInitCompress();
     unsigned char *jpeg = nullptr;
     unsigned long size = 0;
-    const int result = tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg,
-                                   &size, TJSAMP_420, kQuality, flags);
+    const int result = tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size,
+                                   TJSAMP_420, kQuality, flags);
     std::vector<uint8_t> bytes;
     if (result == 0) {
         bytes.assign(jpeg, jpeg + size);
@@ -127,13 +128,13 @@ enum class Chroma { Smooth, Replicated };
 bool DecodeWithTurbo(tjhandle handle, const std::vector<uint8_t> &jpeg, std::vector<uint8_t> &bgr,
                      Chroma chroma) {
     const int flags = TJFLAG_ACCURATEDCT | (chroma == Chroma::Replicated ? TJFLAG_FASTUPSAMPLE : 0);
-    return tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                         bgr.data(), kWidth, 0, kHeight, TJPF_BGR, flags) == 0;
+    return tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), bgr.data(),
+                         kWidth, 0, kHeight, TJPF_BGR, flags) == 0;
 }
 
 void SetMegapixelRate(benchmark::State &state) {
-    state.counters["MP/s"] = benchmark::Counter(
-        double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6,
+                                                benchmark::Counter::kIsRate);
 }
 
 void DecodeRastrum(benchmark::State &state, bool progressive) {
@@ -259,57 +260,26 @@ BENCHMARK(DequantizeBPerBlock);
 
 // ---- Ratio Rastrum / libjpeg-turbo
 
-// The console report, remembering the processor time of each decode run for the closing ratio
-// (processor time, because other work on the machine stretches the wall-clock time).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // With repetitions, the median run stands for the benchmark.
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred) {
+// Rastrum's speed as a multiple of libjpeg-turbo's, against both of its chroma upsamplings.
+void PrintRatios(const bench::SecondsReporter &report) {
+    for (const char *picture : {"Baseline", "Progressive"}) {
+        const auto rastrum = report.Seconds(std::string("DecodeRastrum/") + picture);
+        for (const char *chroma : {"", "ReplicatedChroma"}) {
+            const auto turbo = report.Seconds(std::string("DecodeTurbo/") + picture + chroma);
+            const char *label = *chroma != 0 ? "replicated chroma" : "smooth chroma";
+            if (!rastrum || !turbo) {
+                std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: not measured\n", label,
+                            picture);
                 continue;
             }
-            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
-                seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
-            }
+            std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: %.3f\n", label, picture,
+                        *turbo / *rastrum);
         }
     }
-
-    void PrintRatios() const {
-        for (const char *picture : {"Baseline", "Progressive"}) {
-            const auto rastrum = seconds_.find(std::string("DecodeRastrum/") + picture);
-            for (const char *chroma : {"", "ReplicatedChroma"}) {
-                const auto turbo =
-                    seconds_.find(std::string("DecodeTurbo/") + picture + chroma);
-                const char *label = *chroma != 0 ? "replicated chroma" : "smooth chroma";
-                if (rastrum == seconds_.end() || turbo == seconds_.end()) {
-                    std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: not measured\n", label,
-                                picture);
-                    continue;
-                }
-                std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: %.3f\n", label, picture,
-                            turbo->second / rastrum->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv, PrintRatios);
 }

@@ -18,6 +18,7 @@
 #include "forward_dct.h"
 #include "huffman_encoder.h"
 #include "rastrum.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -285,51 +286,21 @@ BENCHMARK(EncodeBlockPerBlock);
 
 // ---- Ratio Rastrum / libjpeg-turbo
 
-// The console report, remembering the processor time of each encode run for the closing ratio
-// (processor time, because other work on the machine stretches the wall-clock time).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median) {
-                seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
-            }
+// Rastrum's speed as a multiple of libjpeg-turbo's.
+void PrintRatios(const bench::SecondsReporter &report) {
+    for (const char *kind : {"Sequential", "Progressive"}) {
+        const auto rastrum = report.Seconds(std::string("EncodeRastrum/") + kind);
+        const auto turbo = report.Seconds(std::string("EncodeTurbo/") + kind);
+        if (!rastrum || !turbo) {
+            std::printf("Speed Rastrum / libjpeg-turbo, %s: not measured\n", kind);
+            continue;
         }
+        std::printf("Speed Rastrum / libjpeg-turbo, %s: %.3f\n", kind, *turbo / *rastrum);
     }
-
-    void PrintRatios() const {
-        for (const char *kind : {"Sequential", "Progressive"}) {
-            const auto rastrum = seconds_.find(std::string("EncodeRastrum/") + kind);
-            const auto turbo = seconds_.find(std::string("EncodeTurbo/") + kind);
-            if (rastrum == seconds_.end() || turbo == seconds_.end()) {
-                std::printf("Speed Rastrum / libjpeg-turbo, %s: not measured\n", kind);
-                continue;
-            }
-            std::printf("Speed Rastrum / libjpeg-turbo, %s: %.3f\n", kind,
-                        turbo->second / rastrum->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> seconds_;
-};
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv, PrintRatios);
 }

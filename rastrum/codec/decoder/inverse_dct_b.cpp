@@ -105,26 +105,11 @@ void InverseDctB(int16_t *block) {
     }
 
     // Transpose the 16-bit block: column[k] holds coefficient k of rows 0..7.
-    const __m128i s0 = _mm_unpacklo_epi16(row[0], row[1]);
-    const __m128i s1 = _mm_unpackhi_epi16(row[0], row[1]);
-    const __m128i s2 = _mm_unpacklo_epi16(row[2], row[3]);
-    const __m128i s3 = _mm_unpackhi_epi16(row[2], row[3]);
-    const __m128i s4 = _mm_unpacklo_epi16(row[4], row[5]);
-    const __m128i s5 = _mm_unpackhi_epi16(row[4], row[5]);
-    const __m128i s6 = _mm_unpacklo_epi16(row[6], row[7]);
-    const __m128i s7 = _mm_unpackhi_epi16(row[6], row[7]);
-    const __m128i u0 = _mm_unpacklo_epi32(s0, s2);
-    const __m128i u1 = _mm_unpackhi_epi32(s0, s2);
-    const __m128i u2 = _mm_unpacklo_epi32(s1, s3);
-    const __m128i u3 = _mm_unpackhi_epi32(s1, s3);
-    const __m128i u4 = _mm_unpacklo_epi32(s4, s6);
-    const __m128i u5 = _mm_unpackhi_epi32(s4, s6);
-    const __m128i u6 = _mm_unpacklo_epi32(s5, s7);
-    const __m128i u7 = _mm_unpackhi_epi32(s5, s7);
-    const __m128i column[8] = {
-        _mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
-        _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
-        _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+    __m128i column[8];
+    for (int k = 0; k < 8; ++k) {
+        column[k] = row[k];
+    }
+    Transpose8x8(column);
 
     // Row pass, rows 0..3 (half 0) and 4..7 (half 1): rowOut[k][half] is output k of the row.
     const __m128i zero = _mm_setzero_si128();
@@ -133,10 +118,10 @@ void InverseDctB(int16_t *block) {
         const auto interleave = [half](__m128i a, __m128i b) {
             return half == 0 ? _mm_unpacklo_epi16(a, b) : _mm_unpackhi_epi16(a, b);
         };
-        const Lanes out = RowButterfly(
-            interleave(column[0], column[4]), interleave(column[1], column[7]),
-            interleave(column[2], column[6]), interleave(column[5], column[3]),
-            interleave(zero, column[2]), interleave(zero, column[6]));
+        const Lanes out =
+            RowButterfly(interleave(column[0], column[4]), interleave(column[1], column[7]),
+                         interleave(column[2], column[6]), interleave(column[5], column[3]),
+                         interleave(zero, column[2]), interleave(zero, column[6]));
         for (int k = 0; k < 8; ++k) {
             rowOut[k][half] = Descale(out.v[k], 2048, 12);
         }

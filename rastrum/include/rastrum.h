@@ -125,13 +125,20 @@ typedef struct QuantTable {
     int16_t Area[80 + 4];
 } QuantTable;
 
-/* A Huffman table in decoding form.  Lookahead is indexed by the next 8 bits of the stream:
- * (code length << 16) | symbol for codes of up to 8 bits, 0 for longer codes.  The per-length
- * arrays are indexed by code length 1..17; MaxCode is -1 for lengths without codes. */
+/* A Huffman table, in decoding form when read and in encoding form when written.
+ * Decoding: Lookahead is indexed by the next 8 bits of the stream: (code length << 16) | symbol
+ * for codes of up to 8 bits, 0 for longer codes.  The per-length arrays are indexed by code
+ * length 1..17; MaxCode is -1 for lengths without codes.
+ * Encoding: indexed by symbol s, EncodeCodes holds the code shifted left by s & 15 (the size of
+ * the value bits that follow the symbol), EncodeLengths the code's length plus s & 15, 0 for a
+ * symbol without a code: a code and its value bits go out as one OR and one length. */
 typedef struct HuffmanTable {
     int32_t TableClass; /* 0 = DC, 1 = AC */
     int32_t TableId;    /* 0..3 */
-    uint32_t Lookahead[256];
+    union {
+        uint32_t Lookahead[256];
+        uint32_t EncodeCodes[256];
+    };
     uint16_t Symbols[258];
     int32_t MinCode[18];
     int32_t MaxCode[18];
@@ -140,7 +147,10 @@ typedef struct HuffmanTable {
      * follow it fit in those 8 bits, (extended value << 16) | (s << 12) | (run << 8) | (code
      * length + s), with run = symbol >> 4; 0 otherwise.  Lets the block decoders take a
      * symbol and its value with one look-up. */
-    int32_t FastLookup[256];
+    union {
+        int32_t FastLookup[256];
+        int32_t EncodeLengths[256];
+    };
 } HuffmanTable;
 
 /* Caller-supplied tables (UseRawQuantTables, UseRawHuffmanTables). */
@@ -343,6 +353,9 @@ typedef struct CodecState {
     uint16_t JfifYDensity;
     uint8_t *CommentText;
     uint16_t CommentSize;
+    /* Non-zero while a sequential write that stopped early keeps its scan in Scan; the next
+     * CodecWrite continues it, a CodecRead abandons it. */
+    int32_t WriteInProgress;
 } CodecState;
 
 /* ---- The outer record -------------------------------------------------------------------- */
@@ -395,6 +408,45 @@ RASTRUM_API CodecError CodecFree(CodecProperties *record);
 RASTRUM_API const char *CodecErrorText(CodecError code);
 /* The library's version record. */
 RASTRUM_API const CodecVersionInfo *CodecVersion(void);
+
+/* ---- JPEG files and GeneralBuffers -------------------------------------------------------- */
+
+/* A GeneralBuffer is width x height pixels of three bytes (blue, green, red), rows from the top
+ * of the picture down, no padding.  Pixel buffers crossing this interface come from malloc and
+ * are released with free. */
+
+/* Two calls.  Size query: pass *buffer == NULL; reads the header and returns 0 with *width,
+ * *height and *channels = 3 (all three 0 on failure).  Fill: pass a buffer of width x height x 3
+ * bytes, with *width and *height still as the size query left them (or 0); decodes the whole
+ * picture into it and returns 0.  Every failure of the fill frees the buffer and sets *buffer
+ * to NULL.  Grey, YCbCr, RGB-coded and four-component (CMYK, YCCK) files all come out as BGR. */
+RASTRUM_API CodecError DecodeJPGFileToGeneralBuffer(const char *fileName, int32_t *width,
+                                                    int32_t *height, int32_t *channels,
+                                                    uint8_t **buffer);
+
+/* Writes the GeneralBuffer *buffer as a baseline JPEG file (4:2:0, quality 1..100) with a
+ * comment that ends "; Encoded with Rastrum".  *channels must be 3; otherwise nothing is written
+ * and -4 is returned. */
+RASTRUM_API CodecError EncodeJPGFileFromGeneralBuffer(const char *fileName, int32_t *width,
+                                                      int32_t *height, int32_t *channels,
+                                                      int32_t *quality, uint8_t **buffer);
+
+/* ---- De-grain row filters ----------------------------------------------------------------- */
+
+/* Filters one row of interleaved 8-bit pixels (channels bytes each, every channel on its own)
+ * from `source` into `target`: each sample of columns 1 .. width - 2 becomes the weighted mean of
+ * the neighbours of its 3 x 3 neighbourhood that lie within darkLimit below and brightLimit above
+ * it, when those values span less than rangeLimit; otherwise it is copied.  The rows directly
+ * before and after `source` (one row length away) are read; columns 0 and width - 1 of `target`
+ * are not written; `target` may not overlap the three source rows.  width, channels and the
+ * limits are 16-bit quantities (the second argument is not used).  Returns channels.  The two
+ * functions give the same result. */
+RASTRUM_API int32_t PerfectFilter(int32_t width, int32_t unused, int32_t channels,
+                                  int32_t darkLimit, int32_t brightLimit, int32_t rangeLimit,
+                                  const uint8_t *source, uint8_t *target);
+RASTRUM_API int32_t PerfectFilter3(int32_t width, int32_t unused, int32_t channels,
+                                   int32_t darkLimit, int32_t brightLimit, int32_t rangeLimit,
+                                   const uint8_t *source, uint8_t *target);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "support/jpeg_fixtures.h"
@@ -67,6 +68,11 @@ struct FourComponentCase {
     uint8_t Transform;
     int ExpectedColour;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const FourComponentCase &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 class AdobeFourComponent : public testing::TestWithParam<FourComponentCase> {};
 

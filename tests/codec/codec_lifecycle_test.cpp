@@ -1,6 +1,6 @@
 // The course of CodecInit, CodecRead, CodecWrite and CodecFree around the decoder: defaults,
-// aligned areas, the stream set-up, the caller's tables, the report after a read, the refusal of
-// writes and the release of everything a record owns.
+// aligned areas, the stream set-up, the caller's tables, the report after a read, the writes
+// refused before any output and the release of everything a record owns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,6 +236,7 @@ TEST(CodecRead, FailedReadClosesTheFile) {
     }
 }
 
+// Writes that cannot be made are refused before a file is created or a byte is written.
 TEST(CodecWrite, RefusesWithoutTouchingTheTarget) {
     const std::string directory = fixtures::TempDirectory();
     const struct {
@@ -243,31 +244,40 @@ TEST(CodecWrite, RefusesWithoutTouchingTheTarget) {
         int32_t Mode;
         int32_t Subsampling;
         int32_t UseInnerRecord;
+        int32_t JpegWidth;
+        int32_t JpegChannels;
+        int32_t RestartInterval;
         CodecError Expected;
     } cases[] = {
-        {"whole image to a file", IO_WRITE_IMAGE_FILE, SUBSAMPLING_420, 0, CODEC_NOT_SUPPORTED},
-        {"tables to a file", IO_WRITE_TABLES_FILE, SUBSAMPLING_420, 0, CODEC_NOT_SUPPORTED},
-        {"entropy data to a file", IO_WRITE_ENTROPY_FILE, SUBSAMPLING_422, 0, CODEC_NOT_SUPPORTED},
-        {"three channels with subsampling 3", IO_WRITE_IMAGE_FILE, SUBSAMPLING_4200, 0,
+        {"three channels with subsampling 3", IO_WRITE_IMAGE_FILE, SUBSAMPLING_4200, 0, 16, 3, 0,
          CODEC_UNSUPPORTED_SUBSAMPLING},
-        {"a read mode", IO_READ_IMAGE_FILE, SUBSAMPLING_420, 0, CODEC_INVALID_PROPERTIES},
-        {"the inner record", IO_WRITE_IMAGE_FILE, SUBSAMPLING_420, 1, CODEC_NOT_SUPPORTED},
+        {"a read mode", IO_READ_IMAGE_FILE, SUBSAMPLING_420, 0, 16, 3, 0, CODEC_INVALID_PROPERTIES},
+        {"the inner record left at its defaults", IO_WRITE_IMAGE_FILE, SUBSAMPLING_420, 1, 16, 3, 0,
+         CODEC_INVALID_PROPERTIES},
+        {"a frame wider than the pixel rows", IO_WRITE_IMAGE_FILE, SUBSAMPLING_420, 0, 17, 3, 0,
+         CODEC_INVALID_PROPERTIES},
+        {"a restart interval beyond 16 bits", IO_WRITE_IMAGE_FILE, SUBSAMPLING_420, 0, 16, 3, 65536,
+         CODEC_INVALID_PROPERTIES},
+        {"a negative restart interval", IO_WRITE_TABLES_FILE, SUBSAMPLING_420, 0, 16, 3, -1,
+         CODEC_INVALID_PROPERTIES},
     };
     std::vector<uint8_t> pixels(16 * 16 * 3, 0x80);
     uint8_t target[256] = {};
     for (const auto &c : cases) {
-        const std::string path = directory + "/written_" + std::to_string(c.Mode) + ".jpg";
+        const std::string path = directory + "/refused_" + std::to_string(c.Mode) + ".jpg";
         Record record;
         record->PixelBuffer = pixels.data();
         record->PixelWidth = 16;
         record->PixelHeight = 16;
-        record->JpegWidth = 16;
+        record->JpegWidth = c.JpegWidth;
         record->JpegHeight = 16;
+        record->JpegChannels = c.JpegChannels;
         record->JpegFileName = path.c_str();
         record->JpegBuffer = target;
         record->JpegBufferSize = sizeof target;
         record->JpegSubsampling = c.Subsampling;
         record->UseInnerRecord = c.UseInnerRecord;
+        record->CodecState.RestartInterval = c.RestartInterval;
         EXPECT_EQ(CodecWrite(&*record, c.Mode), c.Expected) << c.Name;
         EXPECT_FALSE(FileExists(path)) << c.Name;
         EXPECT_EQ(record->CodecState.Stream.FileHandle, -1) << c.Name;

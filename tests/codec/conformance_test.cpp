@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "support/jpeg_fixtures.h"
@@ -22,6 +23,11 @@ struct ConformanceCase {
     int Channels; // of the source picture: 1 grey, 3 colour
     const char *CjpegArguments;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const ConformanceCase &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 // Largest and mean absolute difference per sample that two accurate decoders may show.
 constexpr int kLargestAllowed = 6;
@@ -85,8 +91,8 @@ TEST_P(Conformance, MatchesReferenceDecoderInMemoryAndFileModes) {
         EXPECT_LE(d.Largest, kLargestAllowed) << c.Name << " mode " << mode;
         EXPECT_LE(d.Mean, kMeanAllowed) << c.Name << " mode " << mode;
         // The figures of every kind, for the record of how close the two decoders are.
-        std::printf("[ figures  ] %-20s mode %2d: largest %d, mean %.4f\n", c.Name, mode,
-                    d.Largest, d.Mean);
+        std::printf("[ figures  ] %-20s mode %2d: largest %d, mean %.4f\n", c.Name, mode, d.Largest,
+                    d.Mean);
     }
 }
 
@@ -100,7 +106,8 @@ TEST(Conformance, RefusesArithmeticCoding) {
     const std::string path = fixtures::EncodeWithCjpeg(source, "-arithmetic", "arithmetic.jpg");
     DecodeRequest request;
     const fixtures::DecodeResult decoded = fixtures::DecodeWithRastrum(path, request);
-    const CodecError result = decoded.HeaderResult != 0 ? decoded.HeaderResult : decoded.ImageResult;
+    const CodecError result =
+        decoded.HeaderResult != 0 ? decoded.HeaderResult : decoded.ImageResult;
     EXPECT_EQ(result, CODEC_UNSUPPORTED_FRAME);
 }
 

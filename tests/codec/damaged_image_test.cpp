@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct Source {
     int Channels;
     const char *CjpegArguments;
 };
+
+// Test listings name the case instead of dumping the record's bytes.
+void PrintTo(const Source &c, std::ostream *out) {
+    *out << c.Name;
+}
 
 const Source kSources[] = {
     {"baseline", 40, 24, 3, "-quality 80"},

@@ -10,7 +10,11 @@
 #include "colour_output.h"
 #include "dispatch_table.h"
 #include "entropy_decoder.h"
+#include "forward_dct.h"
+#include "huffman_encoder.h"
 #include "inverse_dct.h"
+#include "mcu_input.h"
+#include "output_stream.h"
 #include "processor_class.h"
 #include "rastrum.h"
 
@@ -127,8 +131,7 @@ TEST(ProcessorClass, CodecInitRecordsTheClass) {
     }
 }
 
-// Every slot with the routine it must hold; nullptr for the per-call slots and for the encoder's
-// slots, which stay empty until the encoder exists.
+// Every slot with the routine it must hold; nullptr for the per-call slots.
 template <typename Routine> const void *Address(Routine routine) {
     return reinterpret_cast<const void *>(routine);
 }
@@ -141,9 +144,10 @@ struct SlotCase {
 
 std::vector<SlotCase> Slots(const DispatchTable &t) {
     using namespace rastrum;
+    using namespace rastrum::encoder;
     return {
-        {"ForwardDctA", Address(t.ForwardDctA), nullptr},
-        {"ForwardDctB", Address(t.ForwardDctB), nullptr},
+        {"ForwardDctA", Address(t.ForwardDctA), Address(ForwardDctA)},
+        {"ForwardDctB", Address(t.ForwardDctB), Address(ForwardDctB)},
         {"InverseDctA", Address(t.InverseDctA), Address(InverseDctA)},
         {"InverseDctAHalf", Address(t.InverseDctAHalf), Address(InverseDctAHalf)},
         {"InverseDctAQuarter", Address(t.InverseDctAQuarter), Address(InverseDctAQuarter)},
@@ -157,24 +161,24 @@ std::vector<SlotCase> Slots(const DispatchTable &t) {
         {"ActiveInverseDctHalf", Address(t.ActiveInverseDctHalf), nullptr},
         {"ActiveInverseDctQuarter", Address(t.ActiveInverseDctQuarter), nullptr},
         {"ActiveInverseDctEighth", Address(t.ActiveInverseDctEighth), nullptr},
-        {"OpenOutput", Address(t.OpenOutput), nullptr},
-        {"PutBytes", Address(t.PutBytes), nullptr},
+        {"OpenOutput", Address(t.OpenOutput), Address(OpenOutput)},
+        {"PutBytes", Address(t.PutBytes), Address(PutBytes)},
         {"McuInput", Address(t.McuInput), nullptr},
-        {"GreyInKernel", Address(t.GreyInKernel), nullptr},
-        {"Rgb444InKernel", Address(t.Rgb444InKernel), nullptr},
-        {"Rgb422InKernel", Address(t.Rgb422InKernel), nullptr},
-        {"Rgb420InKernel", Address(t.Rgb420InKernel), nullptr},
-        {"Bgr444InKernel", Address(t.Bgr444InKernel), nullptr},
-        {"Bgr422InKernel", Address(t.Bgr422InKernel), nullptr},
-        {"Bgr420InKernel", Address(t.Bgr420InKernel), nullptr},
-        {"Copy444InKernel", Address(t.Copy444InKernel), nullptr},
-        {"Copy422InKernel", Address(t.Copy422InKernel), nullptr},
-        {"Copy420InKernel", Address(t.Copy420InKernel), nullptr},
-        {"Packed422InKernel", Address(t.Packed422InKernel), nullptr},
-        {"Rgba444InKernel", Address(t.Rgba444InKernel), nullptr},
-        {"Rgba422InKernel", Address(t.Rgba422InKernel), nullptr},
-        {"Rgba420InKernel", Address(t.Rgba420InKernel), nullptr},
-        {"Copy4InKernel", Address(t.Copy4InKernel), nullptr},
+        {"GreyInKernel", Address(t.GreyInKernel), Address(GreyInKernel)},
+        {"Rgb444InKernel", Address(t.Rgb444InKernel), Address(Rgb444InKernel)},
+        {"Rgb422InKernel", Address(t.Rgb422InKernel), Address(Rgb422InKernel)},
+        {"Rgb420InKernel", Address(t.Rgb420InKernel), Address(Rgb420InKernel)},
+        {"Bgr444InKernel", Address(t.Bgr444InKernel), Address(Bgr444InKernel)},
+        {"Bgr422InKernel", Address(t.Bgr422InKernel), Address(Bgr422InKernel)},
+        {"Bgr420InKernel", Address(t.Bgr420InKernel), Address(Bgr420InKernel)},
+        {"Copy444InKernel", Address(t.Copy444InKernel), Address(Copy444InKernel)},
+        {"Copy422InKernel", Address(t.Copy422InKernel), Address(Copy422InKernel)},
+        {"Copy420InKernel", Address(t.Copy420InKernel), Address(Copy420InKernel)},
+        {"Packed422InKernel", Address(t.Packed422InKernel), Address(Packed422InKernel)},
+        {"Rgba444InKernel", Address(t.Rgba444InKernel), Address(Rgba444InKernel)},
+        {"Rgba422InKernel", Address(t.Rgba422InKernel), Address(Rgba422InKernel)},
+        {"Rgba420InKernel", Address(t.Rgba420InKernel), Address(Rgba420InKernel)},
+        {"Copy4InKernel", Address(t.Copy4InKernel), Address(Copy4InKernel)},
         {"McuOutput", Address(t.McuOutput), nullptr},
         {"GreyKernel", Address(t.GreyKernel), Address(GreyKernelPlain)},
         {"Ycc444RgbKernel", Address(t.Ycc444RgbKernel), Address(Ycc444RgbKernelPlain)},
@@ -195,11 +199,11 @@ std::vector<SlotCase> Slots(const DispatchTable &t) {
         {"Ycck422Kernel", Address(t.Ycck422Kernel), Address(Ycck422KernelPlain)},
         {"Ycck420Kernel", Address(t.Ycck420Kernel), Address(Ycck420KernelPlain)},
         {"Copy4Kernel", Address(t.Copy4Kernel), Address(Copy4KernelPlain)},
-        {"EncodeBlock", Address(t.EncodeBlock), nullptr},
+        {"EncodeBlock", Address(t.EncodeBlock), Address(EncodeBlock)},
         {"DecodeBlock", Address(t.DecodeBlock), Address(DecodeBlockPlain)},
         {"SkipBlock", Address(t.SkipBlock), Address(SkipBlockPlain)},
-        {"QuantizeA", Address(t.QuantizeA), nullptr},
-        {"QuantizeB", Address(t.QuantizeB), nullptr},
+        {"QuantizeA", Address(t.QuantizeA), Address(Quantize)},
+        {"QuantizeB", Address(t.QuantizeB), Address(Quantize)},
         {"ActiveQuantize", Address(t.ActiveQuantize), Address(t.QuantizeA)},
         {"DequantizeA", Address(t.DequantizeA), Address(DequantizeA)},
         {"DequantizeB", Address(t.DequantizeB), Address(DequantizeB)},

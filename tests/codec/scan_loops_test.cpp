@@ -4,8 +4,6 @@
 // the reference library reads (baseline, progressive, restart intervals, custom scan scripts).
 #include <gtest/gtest.h>
 
-#include <turbojpeg.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,10 +11,13 @@
 #include "rastrum.h"
 #include "scan_loops.h"
 #include "support/jpeg_fixtures.h"
+#include "support/reference_coefficients.h"
 
 namespace {
 
+using fixtures::ComponentCoefficients;
 using fixtures::Picture;
+using fixtures::ReferenceCoefficients;
 
 std::string MakeJpeg(const std::string &name, int width, int height, int channels,
                      const std::string &arguments) {
@@ -101,58 +102,6 @@ Picture Crop(const Picture &picture, int left, int top, int right, int bottom) {
         out.Pixels.insert(out.Pixels.end(), row, row + size_t(right - left) * 3);
     }
     return out;
-}
-
-// The quantised coefficients of every component as the reference library reads them, block
-// by block (natural order).
-struct ComponentCoefficients {
-    int BlocksWide = 0;
-    int BlocksHigh = 0;
-    std::vector<int16_t> Blocks;
-};
-
-int CollectCoefficients(short *coefficients, tjregion array, tjregion plane, int component, int,
-                        tjtransform *transform) {
-    auto &all = *static_cast<std::vector<ComponentCoefficients> *>(transform->data);
-    if (all.size() <= size_t(component)) {
-        all.resize(component + 1);
-    }
-    ComponentCoefficients &out = all[component];
-    if (out.Blocks.empty()) {
-        out.BlocksWide = plane.w / 8;
-        out.BlocksHigh = plane.h / 8;
-        out.Blocks.assign(size_t(out.BlocksWide) * out.BlocksHigh * 64, 0);
-    }
-    const int wide = array.w / 8;
-    for (int by = 0; by < array.h / 8; ++by) {
-        for (int bx = 0; bx < wide; ++bx) {
-            const int row = array.y / 8 + by;
-            const int column = array.x / 8 + bx;
-            if (row < out.BlocksHigh && column < out.BlocksWide) {
-                std::memcpy(&out.Blocks[(size_t(row) * out.BlocksWide + column) * 64],
-                            coefficients + (size_t(by) * wide + bx) * 64, 64 * sizeof(short));
-            }
-        }
-    }
-    return 0;
-}
-
-std::vector<ComponentCoefficients> ReferenceCoefficients(std::vector<uint8_t> &jpeg) {
-    std::vector<ComponentCoefficients> all;
-    tjhandle handle = tjInitTransform();
-    tjtransform transform{};
-    transform.op = TJXOP_NONE;
-    transform.options = TJXOPT_NOOUTPUT;
-    transform.data = &all;
-    transform.customFilter = CollectCoefficients;
-    unsigned char *output = nullptr;
-    unsigned long outputSize = 0;
-    EXPECT_EQ(tjTransform(handle, jpeg.data(), jpeg.size(), 1, &output, &outputSize, &transform, 0),
-              0)
-        << tjGetErrorStr2(handle);
-    tjFree(output);
-    tjDestroy(handle);
-    return all;
 }
 
 } // namespace

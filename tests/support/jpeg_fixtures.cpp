@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,9 @@ namespace fixtures {
 
 namespace {
 
-uint8_t ClampByte(double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t ClampByte(double v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // Removes the temporary directory when the test program ends.
 struct TempRoot {
@@ -62,6 +65,48 @@ Picture MakeRichPicture(int width, int height, int channels, uint32_t seed) {
     return picture;
 }
 
+Picture MakePhotoLikePicture(int width, int height, int channels, uint32_t seed) {
+    Picture picture{width, height, channels, {}};
+    picture.Pixels.resize(static_cast<size_t>(width) * height * channels);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    const double cx = width * 0.62;
+    const double cy = height * 0.4;
+    const double radius = std::max(4.0, std::min(width, height) * 0.28);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double fx = width > 1 ? double(x) / (width - 1) : 0.0;
+            const double fy = height > 1 ? double(y) / (height - 1) : 0.0;
+            // Sky-like shading, darker ground below a soft horizon.
+            const double horizon = 1.0 / (1.0 + std::exp((fy - 0.6) * 25.0));
+            double rgb[3] = {90 + 80 * fx * horizon + 40 * (1 - horizon),
+                             120 + 70 * horizon - 20 * fx, 200 * horizon + 60 * (1 - horizon) * fx};
+            // A soft disc and fine texture on the ground.
+            const double d = std::hypot(x - cx, y - cy) / radius;
+            const double disc = 1.0 / (1.0 + std::exp((d - 1.0) * 12.0));
+            rgb[0] += 90 * disc;
+            rgb[1] += 40 * disc;
+            rgb[2] -= 80 * disc;
+            if (fy > 0.65) {
+                const double texture = 12 * std::sin(x * 0.9 + y * 0.4) * std::sin(y * 0.7);
+                rgb[0] += texture;
+                rgb[1] += texture;
+                rgb[2] += 0.5 * texture;
+            }
+            uint8_t *pixel = &picture.Pixels[(static_cast<size_t>(y) * width + x) * channels];
+            const double n = noise(random);
+            if (channels == 1) {
+                pixel[0] = ClampByte(0.3 * rgb[0] + 0.6 * rgb[1] + 0.1 * rgb[2] + n + 0.5);
+            } else {
+                for (int c = 0; c < channels; ++c) {
+                    pixel[c] = ClampByte(rgb[c % 3] + n + 0.5);
+                }
+            }
+        }
+    }
+    return picture;
+}
+
 std::string TempDirectory() {
     static TempRoot root;
     return root.Path.string();
@@ -69,7 +114,8 @@ std::string TempDirectory() {
 
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         ADD_FAILURE() << "cannot write " << path;
     }
@@ -130,7 +176,8 @@ Picture ReadPnm(const std::string &path) {
 
 std::string EncodeWithCjpeg(const Picture &picture, const std::string &arguments,
                             const std::string &name) {
-    const std::string source = TempDirectory() + "/" + name + (picture.Channels == 1 ? ".pgm" : ".ppm");
+    const std::string source =
+        TempDirectory() + "/" + name + (picture.Channels == 1 ? ".pgm" : ".ppm");
     const std::string target = TempDirectory() + "/" + name;
     WritePnm(source, picture);
     const std::string command = std::string(CJPEG_PROGRAM) + " " + arguments + " -outfile '" +

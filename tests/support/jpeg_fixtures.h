@@ -19,6 +19,10 @@ struct Picture {
 // coefficient position and large chroma changes occur.  Deterministic for a given seed.
 Picture MakeRichPicture(int width, int height, int channels, uint32_t seed = 1);
 
+// A picture that behaves like a photograph for a coder: smooth shading over most of it, a few
+// soft-edged shapes, fine texture in one region and a little sensor noise.  Deterministic.
+Picture MakePhotoLikePicture(int width, int height, int channels, uint32_t seed = 1);
+
 // A fresh directory under the system's temporary directory, removed at exit of the test program.
 std::string TempDirectory();
 

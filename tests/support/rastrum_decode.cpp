@@ -22,8 +22,8 @@ DecodeResult DecodeWithRastrum(const std::string &path, const DecodeRequest &req
     } else {
         record.JpegFileName = path.c_str();
     }
-    result.HeaderResult = CodecRead(&record, memory ? IO_READ_PARAMETERS_MEMORY
-                                                    : IO_READ_PARAMETERS_FILE);
+    result.HeaderResult =
+        CodecRead(&record, memory ? IO_READ_PARAMETERS_MEMORY : IO_READ_PARAMETERS_FILE);
     if (result.HeaderResult != 0) {
         CodecFree(&record);
         return result;

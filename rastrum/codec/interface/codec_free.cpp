@@ -27,6 +27,7 @@ void ReleaseOwnedBuffers(CodecState &state) {
     state.RoiIndex = nullptr;
     ReleaseScan(state.Scan);
     state.Scan = nullptr;
+    state.WriteInProgress = 0;
 
     std::memset(state.RawQuantTables, 0, sizeof state.RawQuantTables);
     std::memset(state.RawHuffmanTables, 0, sizeof state.RawHuffmanTables);

@@ -1,8 +1,6 @@
 // CodecRead: one read in the given I/O mode.  The marker reader does the decoding; this is the
 // course around it: the check, the tables supplied by the caller, the source, the stream and
 // the report of what was read.
-#include <algorithm>
-
 #include "call_guard.h"
 #include "file_stream.h"
 #include "header_report.h"
@@ -11,6 +9,7 @@
 #include "raw_table_install.h"
 #include "read_stream_setup.h"
 #include "record_copy.h"
+#include "roi_pixels.h"
 
 namespace rastrum {
 
@@ -34,12 +33,19 @@ void ClearTableCounters(CodecState &state) {
     state.RawHuffmanTableCount = 0;
 }
 
-// A stop after an MCU reports the MCU position reached as pixels.
-void RoiToPixels(CodecState &state) {
-    const int64_t right = (int64_t{state.Roi[2]} * 8 + 8) * state.MaxHSampling;
-    const int64_t bottom = (int64_t{state.Roi[3]} * 8 + 8) * state.MaxVSampling;
-    state.Roi[2] = static_cast<int32_t>(std::min<int64_t>(right, state.JpegWidth));
-    state.Roi[3] = static_cast<int32_t>(std::min<int64_t>(bottom, state.JpegHeight));
+// A write stopped early keeps its scan and its output file in the record; a read on the same
+// record ends that write, so that neither its scan nor its file is taken for the read's.
+void AbandonWrite(CodecState &state) {
+    if (state.WriteInProgress == 0) {
+        return;
+    }
+    ReleaseScan(state.Scan);
+    state.Scan = nullptr;
+    state.WriteInProgress = 0;
+    if (state.Stream.FileHandle >= 0) {
+        CloseFile(state.Stream.FileHandle);
+        state.Stream.FileHandle = -1;
+    }
 }
 
 CodecError ReadRecord(CodecProperties &record, int32_t mode) {
@@ -56,6 +62,7 @@ CodecError ReadRecord(CodecProperties &record, int32_t mode) {
         }
     }
 
+    AbandonWrite(state);
     if (IsHeaderMode(mode)) {
         state.FramePending = 1;
         ClearTableCounters(state);

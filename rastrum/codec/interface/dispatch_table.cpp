@@ -4,7 +4,11 @@
 
 #include "colour_output.h"
 #include "entropy_decoder.h"
+#include "forward_dct.h"
+#include "huffman_encoder.h"
 #include "inverse_dct.h"
+#include "mcu_input.h"
+#include "output_stream.h"
 
 namespace rastrum {
 
@@ -49,17 +53,45 @@ void FillDecoderRoutines(DispatchTable &table) {
     table.Copy4Kernel = Copy4KernelPlain;
 }
 
+// The encoder's routines.  Both methods' quantisers are one routine: their prepared tables hold
+// the same kind of unsigned reciprocals.
+void FillEncoderRoutines(DispatchTable &table) {
+    table.ForwardDctA = encoder::ForwardDctA;
+    table.ForwardDctB = encoder::ForwardDctB;
+    table.QuantizeA = encoder::Quantize;
+    table.QuantizeB = encoder::Quantize;
+    table.OpenOutput = encoder::OpenOutput;
+    table.PutBytes = encoder::PutBytes;
+    table.EncodeBlock = encoder::EncodeBlock;
+
+    table.GreyInKernel = encoder::GreyInKernel;
+    table.Rgb444InKernel = encoder::Rgb444InKernel;
+    table.Rgb422InKernel = encoder::Rgb422InKernel;
+    table.Rgb420InKernel = encoder::Rgb420InKernel;
+    table.Bgr444InKernel = encoder::Bgr444InKernel;
+    table.Bgr422InKernel = encoder::Bgr422InKernel;
+    table.Bgr420InKernel = encoder::Bgr420InKernel;
+    table.Copy444InKernel = encoder::Copy444InKernel;
+    table.Copy422InKernel = encoder::Copy422InKernel;
+    table.Copy420InKernel = encoder::Copy420InKernel;
+    table.Packed422InKernel = encoder::Packed422InKernel;
+    table.Rgba444InKernel = encoder::Rgba444InKernel;
+    table.Rgba422InKernel = encoder::Rgba422InKernel;
+    table.Rgba420InKernel = encoder::Rgba420InKernel;
+    table.Copy4InKernel = encoder::Copy4InKernel;
+}
+
 } // namespace
 
 // Every class, 0 to 6 and any unknown value, gets the plain routines: on x86-64 they give the
-// results of each class exactly and are no slower than a class-specific routine would be.  The
-// encoder's slots stay empty until the encoder exists; CodecWrite refuses every write until then.
+// results of each class exactly and are no slower than a class-specific routine would be.
 void FillDispatchTable(DispatchTable &table, int32_t) {
     const int32_t sosLength = table.SosLength;
     table = DispatchTable{};
     table.SosLength = sosLength;
     table.EndCall = EndCallPlain;
     FillDecoderRoutines(table);
+    FillEncoderRoutines(table);
     table.ActiveQuantize = table.QuantizeA;
     table.ActiveDequantize = table.DequantizeA;
 }

@@ -1,0 +1,277 @@
+// Encoding speed: Rastrum and libjpeg-turbo (TurboJPEG, accurate integer DCT) encode the same
+// 1920 x 1080 BGR picture at quality 96 with 4:2:0 sampling into memory, sequential and
+// progressive, reported in megapixels per second and followed by the speed ratios Rastrum /
+// libjpeg-turbo.  Micro-benchmarks time the per-block routines of the default method.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "forward_dct.h"
+#include "huffman_encoder.h"
+#include "rastrum.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kQuality = 96;
+
+// The same kind of picture as the decoding benchmark: gradients, hard-edged tiles, fine stripes
+// of rising frequency, a disc of rings and noise, here in BGR order.
+std::vector<uint8_t> MakeRichPicture() {
+    std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * kHeight * 3);
+    std::mt19937 rng(1);
+    std::normal_distribution<double> noise(0.0, 6.0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const double fx = double(x) / kWidth;
+            const double fy = double(y) / kHeight;
+            double r = 255 * fx;
+            double g = 255 * fy;
+            double b = 128 + 100 * std::sin(fx * 9 + fy * 5);
+            if (x > kWidth / 2) {
+                const double stripes = std::sin(x * (0.05 + fx * 0.6)) * 70;
+                r += stripes;
+                g -= stripes;
+            }
+            if (y > kHeight / 2 && ((x / 64 + y / 48) % 3) == 0) {
+                r = 250;
+                g = 30;
+                b = 40 + (x % 64) * 3;
+            }
+            const double dx = x - 500.0;
+            const double dy = y - 300.0;
+            if (dx * dx + dy * dy < 200.0 * 200.0) {
+                const double ring = std::cos(std::sqrt(dx * dx + dy * dy) * 0.4) * 100;
+                r = 128 + ring;
+                g = 128 - ring;
+                b = 200;
+            }
+            const double n = noise(rng);
+            uint8_t *pixel = &bgr[(static_cast<size_t>(y) * kWidth + x) * 3];
+            pixel[0] = static_cast<uint8_t>(std::clamp(b + n, 0.0, 255.0));
+            pixel[1] = static_cast<uint8_t>(std::clamp(g + n, 0.0, 255.0));
+            pixel[2] = static_cast<uint8_t>(std::clamp(r + n, 0.0, 255.0));
+        }
+    }
+    return bgr;
+}
+
+const std::vector<uint8_t> &Picture() {
+    static const std::vector<uint8_t> picture = MakeRichPicture();
+    return picture;
+}
+
+// Room for any picture of this size at this quality.
+constexpr size_t kOutputRoom = size_t{kWidth} * kHeight * 3;
+
+// One whole encode as a caller of the library makes it; returns the result code and the size.
+CodecError EncodeWithRastrum(const std::vector<uint8_t> &bgr, bool progressive,
+                             std::vector<uint8_t> &jpeg, int32_t &size) {
+    CodecProperties record;
+    std::memset(&record, 0, sizeof record);
+    CodecError result = CodecInit(&record);
+    if (result == CODEC_SUCCESS) {
+        record.PixelBuffer = const_cast<uint8_t *>(bgr.data());
+        record.PixelWidth = kWidth;
+        record.PixelHeight = kHeight;
+        record.PixelChannels = 3;
+        record.PixelColour = COLOUR_BGR;
+        record.JpegBuffer = jpeg.data();
+        record.JpegBufferSize = static_cast<int32_t>(jpeg.size());
+        record.JpegWidth = kWidth;
+        record.JpegHeight = kHeight;
+        record.JpegChannels = 3;
+        record.JpegColour = COLOUR_YCBCR;
+        record.JpegSubsampling = SUBSAMPLING_420;
+        record.Quality = kQuality;
+        record.CodecState.Progressive = progressive ? 1 : 0;
+        result = CodecWrite(&record, IO_WRITE_IMAGE_MEMORY);
+        size = record.JpegBufferSize;
+    }
+    const CodecError freed = CodecFree(&record);
+    return result != CODEC_SUCCESS ? result : freed;
+}
+
+void SetMegapixelRate(benchmark::State &state) {
+    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+// Peak signal-to-noise ratio of a decoded file against the picture, so that a fast but poor
+// encode shows.
+double PsnrOf(const uint8_t *jpeg, unsigned long size) {
+    const std::vector<uint8_t> &bgr = Picture();
+    std::vector<uint8_t> decoded(bgr.size());
+    tjhandle handle = tjInitDecompress();
+    const int result = tjDecompress2(handle, jpeg, size, decoded.data(), kWidth, 0, kHeight,
+                                     TJPF_BGR, TJFLAG_ACCURATEDCT);
+    tjDestroy(handle);
+    if (result != 0) {
+        return 0.0;
+    }
+    double squares = 0.0;
+    for (size_t i = 0; i < bgr.size(); ++i) {
+        const double d = double(bgr[i]) - double(decoded[i]);
+        squares += d * d;
+    }
+    return 10.0 * std::log10(255.0 * 255.0 * double(bgr.size()) / squares);
+}
+
+void EncodeRastrum(benchmark::State &state, bool progressive) {
+    const std::vector<uint8_t> &bgr = Picture();
+    std::vector<uint8_t> jpeg(kOutputRoom);
+    int32_t size = 0;
+    const CodecError first = EncodeWithRastrum(bgr, progressive, jpeg, size);
+    if (first != CODEC_SUCCESS) {
+        const std::string message = "Rastrum cannot encode this picture: " + std::to_string(first) +
+                                    " \"" + CodecErrorText(first) + "\"";
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (EncodeWithRastrum(bgr, progressive, jpeg, size) != CODEC_SUCCESS) {
+            state.SkipWithError("Rastrum failed during the timed encodes");
+            break;
+        }
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+    SetMegapixelRate(state);
+    state.counters["jpeg_bytes"] = double(size);
+    state.counters["psnr_dB"] = PsnrOf(jpeg.data(), static_cast<unsigned long>(size));
+}
+
+void EncodeTurbo(benchmark::State &state, bool progressive) {
+    const std::vector<uint8_t> &bgr = Picture();
+    tjhandle handle = tjInitCompress();
+    unsigned long size = tjBufSize(kWidth, kHeight, TJSAMP_420);
+    std::vector<uint8_t> jpeg(size);
+    const int flags =
+        TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC | (progressive ? TJFLAG_PROGRESSIVE : 0);
+    for (auto _ : state) {
+        unsigned char *target = jpeg.data();
+        size = static_cast<unsigned long>(jpeg.size());
+        if (tjCompress2(handle, bgr.data(), kWidth, 0, kHeight, TJPF_BGR, &target, &size,
+                        TJSAMP_420, kQuality, flags) != 0) {
+            state.SkipWithError(tjGetErrorStr2(handle));
+            break;
+        }
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+    tjDestroy(handle);
+    SetMegapixelRate(state);
+    state.counters["jpeg_bytes"] = double(size);
+    state.counters["psnr_dB"] = PsnrOf(jpeg.data(), size);
+}
+
+BENCHMARK_CAPTURE(EncodeRastrum, Sequential, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeTurbo, Sequential, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeRastrum, Progressive, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeTurbo, Progressive, true)->Unit(benchmark::kMillisecond);
+
+// ---- Per-block routines
+
+constexpr int kPoolBlocks = 1024;
+
+std::vector<int16_t> MakeSamplePool() {
+    std::vector<int16_t> pool(static_cast<size_t>(kPoolBlocks) * 64);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> sample(-128, 127);
+    for (int16_t &value : pool) {
+        value = static_cast<int16_t>(sample(rng));
+    }
+    return pool;
+}
+
+void ForwardDctBPerBlock(benchmark::State &state) {
+    const std::vector<int16_t> pool = MakeSamplePool();
+    alignas(16) int16_t block[64];
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(block, &pool[next * 64], sizeof block);
+        rastrum::encoder::ForwardDctB(block);
+        benchmark::DoNotOptimize(block);
+        next = (next + 1) % kPoolBlocks;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void QuantizePerBlock(benchmark::State &state) {
+    const std::vector<int16_t> pool = MakeSamplePool();
+    alignas(16) int16_t table[64];
+    for (int i = 0; i < 64; ++i) {
+        table[i] = static_cast<int16_t>(32768 / (1 + (i >> 3) + (i & 7)));
+    }
+    alignas(16) int16_t block[64];
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(block, &pool[next * 64], sizeof block);
+        rastrum::encoder::Quantize(block, table);
+        benchmark::DoNotOptimize(block);
+        next = (next + 1) % kPoolBlocks;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(ForwardDctBPerBlock);
+BENCHMARK(QuantizePerBlock);
+
+// ---- Ratio Rastrum / libjpeg-turbo
+
+// The console report, remembering the processor time of each encode run for the closing ratio
+// (processor time, because other work on the machine stretches the wall-clock time).
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median) {
+                seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+
+    void PrintRatios() const {
+        for (const char *kind : {"Sequential", "Progressive"}) {
+            const auto rastrum = seconds_.find(std::string("EncodeRastrum/") + kind);
+            const auto turbo = seconds_.find(std::string("EncodeTurbo/") + kind);
+            if (rastrum == seconds_.end() || turbo == seconds_.end()) {
+                std::printf("Speed Rastrum / libjpeg-turbo, %s: not measured\n", kind);
+                continue;
+            }
+            std::printf("Speed Rastrum / libjpeg-turbo, %s: %.3f\n", kind,
+                        turbo->second / rastrum->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

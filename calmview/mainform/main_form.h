@@ -1,0 +1,128 @@
+#pragma once
+
+#include "mainform/command_enabling.h"
+#include "mainform/commands.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class ImageView;
+class QAction;
+class QScrollArea;
+class QSlider;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class StatusPanels;
+class TAboutBox;
+class TFormCheckRGB2HSB;
+class TFormHelp;
+class TPreferensesDlg;
+class UserDialogs;
+
+// The main window: the commands, the image list and its navigation, the picture view and the
+// status bar; it drives the other four windows.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The windows created after this one at start-up.
+    void SetCompanionWindows(TAboutBox *aboutBox, TFormCheckRGB2HSB *checker,
+                             TPreferensesDlg *preferences, TFormHelp *help);
+    void SetUserDialogs(std::unique_ptr<UserDialogs> dialogs);
+
+    QAction *Action(Command command) const { return Actions[IndexOf(command)]; }
+    QString StatusText(int panel) const;
+
+    // Commands.
+    void FileOpenExecute();
+    void LoadCurrentEntry();
+    void ImageFirstExecute();
+    void ImagePrevExecute();
+    void ImageNextExecute();
+    void ImageLastExecute();
+    void TrackBarFilesChange(int position);
+    void EditDeleteExecute();
+    void ImageZoom100Execute();
+    void ImageCenterExecute();
+    void ImageZoomInExecute();
+    void ImageZoomOutExecute();
+    void ActionBlurFlickExecute();
+    void FilePreferencesExecute();
+    void ActionConvertHSB2RGBExecute();
+    void HelpAboutExecute();
+    void HelpFAQExecute();
+    void HelpPrepareExecute();
+
+    void ReadVersionInfo();
+    void ResetView();
+    // Enables Paste exactly when the clipboard holds a picture.
+    void FormActivate();
+    void SetImageSize(int width, int height);
+    void ImageMouseDown(QPoint globalPosition);
+    void ImageMouseMove(QPoint globalPosition);
+
+    // Applies the window's state to every command, the track bar and the batch glyph.
+    void UpdateCommands();
+
+    // State.
+    int CurrentIndex = -1;
+    int PasteCounter = 0;
+    QString SaveTarget;
+    bool BatchRunning = false;
+    int DragX = 0;
+    int DragY = 0;
+    QString StartDirectory;
+    QString FileVersionText;
+    QString ProductNameText;
+    QStringList ImageList; // the open dialog's file list
+
+    // Components.
+    QToolBar *ToolBar = nullptr;
+    QSlider *TrackBarFiles = nullptr;
+    QToolButton *ButtonRemoveFlickering = nullptr;
+    QToolButton *Button100 = nullptr;
+    StatusPanels *StatusBar = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    ImageView *Image = nullptr;
+
+    // The other windows.
+    TAboutBox *AboutBox = nullptr;
+    TFormCheckRGB2HSB *FormCheckRGB2HSB = nullptr;
+    TPreferensesDlg *PreferensesDlg = nullptr;
+    TFormHelp *FormHelp = nullptr;
+
+  protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+  private:
+    void CreateActions();
+    void ConnectActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePages();
+    QToolButton *ButtonFor(Command command, const QString &caption);
+    void ShowHelpDocument(const QString &fileName, const QString &caption);
+    MainWindowState CurrentState() const;
+
+    std::array<QAction *, CommandCount> Actions{};
+    std::unique_ptr<UserDialogs> Dialogs;
+
+    bool FileLoaded = false;
+    int LoadedCount = 0;
+    bool UndoAvailable = false;
+    bool RedoAvailable = false;
+    bool ClipboardHasPicture = false;
+    bool BatchInProgress = false;
+};

@@ -1,0 +1,88 @@
+#include "about/about_box.h"
+#include "help/form_help.h"
+#include "mainform/calmview_windows.h"
+#include "mainform/main_form.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+class HelpAboutTest : public QObject {
+    Q_OBJECT
+
+  private:
+    static void WriteFile(const QString &path, const QByteArray &contents) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+  private slots:
+    void HelpWindowStartsEmpty() {
+        TFormHelp help;
+        QCOMPARE(help.windowTitle(), QStringLiteral("Help"));
+        QCOMPARE(help.size(), QSize(621, 640));
+        QVERIFY(help.RichEdit->isReadOnly());
+        QVERIFY(help.RichEdit->document()->isEmpty());
+    }
+
+    void HelpCommandsReadFromTheStartFolder() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("FlickerFAQ.rtf"), "{\\rtf1 Questions\\par answers\\par}");
+        CalmviewWindows windows;
+        windows.MainForm->StartDirectory = folder.path();
+
+        // The preparation guide is missing: nothing is shown and nothing is reported.
+        windows.MainForm->Action(Command::HelpPrepare)->trigger();
+        QVERIFY(!windows.FormHelp->isVisible());
+
+        windows.MainForm->Action(Command::HelpFAQ)->trigger();
+        QVERIFY(windows.FormHelp->isVisible());
+        QCOMPARE(windows.FormHelp->windowTitle(), QStringLiteral("Flicker FAQ"));
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Questions\nanswers"));
+        QCOMPARE(windows.FormHelp->RichEdit->textCursor().position(), 0);
+
+        // The same window shows the next document.
+        WriteFile(folder.filePath("PreparePhoto.rtf"), "{\\rtf1 Grab frames\\par}");
+        windows.MainForm->Action(Command::HelpPrepare)->trigger();
+        QCOMPARE(windows.FormHelp->windowTitle(), QStringLiteral("How to Prepare Pictures"));
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Grab frames"));
+    }
+
+    void StartFolderIsTheWorkingDirectoryAtStart() {
+        QTemporaryDir folder;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        CalmviewWindows windows;
+        QDir::setCurrent(previous);
+        QCOMPARE(windows.MainForm->StartDirectory, QDir(folder.path()).absolutePath());
+    }
+
+    void AboutBoxShowsTheCaptionsVersion() {
+        CalmviewWindows windows;
+        TAboutBox *about = windows.AboutBox;
+        QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+        QTimer::singleShot(0, about, [about] {
+            QVERIFY(about->isVisible());
+            QCOMPARE(about->size(), QSize(260, 276));
+            QTest::keyClick(about, Qt::Key_Return); // OK is the default button
+        });
+        windows.MainForm->Action(Command::HelpAbout)->trigger();
+        QVERIFY(!about->isVisible());
+        QCOMPARE(about->Version->text(), QStringLiteral("Version: 0.8.1.1"));
+        QCOMPARE(about->ProductName->text(), QStringLiteral("Calmview"));
+        QVERIFY(windows.MainForm->windowTitle().endsWith(
+            about->Version->text().mid(QStringLiteral("Version: ").size())));
+        QVERIFY(!about->Copyright->text().isEmpty());
+        QVERIFY(!about->Contact->text().isEmpty());
+        QVERIFY(!about->WebAddress->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(HelpAboutTest)
+#include "help_about_test.moc"

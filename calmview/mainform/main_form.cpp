@@ -6,6 +6,7 @@
 #include "forms/glyphs.h"
 #include "help/form_help.h"
 #include "mainform/command_table.h"
+#include "mainform/help_location.h"
 #include "mainform/image_view.h"
 #include "mainform/status_panels.h"
 #include "mainform/user_dialogs.h"
@@ -362,7 +363,8 @@ void TMainForm::ShowHelpDocument(const QString &fileName, const QString &caption
                                  const QString &startAt, bool aboveModalDialog) {
     // A help document that cannot be read shows nothing; help is never worth an error box.
     try {
-        FormHelp->ShowDocument(StartDirectory + fileName, caption, startAt, aboveModalDialog);
+        FormHelp->ShowDocument(HelpDocumentPath(StartDirectory, fileName), caption, startAt,
+                               aboveModalDialog);
     } catch (...) {
     }
 }

@@ -93,6 +93,29 @@ class HelpAboutTest : public QObject {
         QCOMPARE(help->RichEdit->textCursor().position(), 0);
     }
 
+    void InstalledDocumentsServeWhenTheStartFolderHasNone() {
+        // The installed layout beside this test program: ../share/calmview/.
+        const QString data =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/calmview");
+        QVERIFY(QDir().mkpath(data));
+        struct RemoveData {
+            QString Folder;
+            ~RemoveData() { QDir(Folder).removeRecursively(); }
+        } removeData{data};
+        WriteFile(data + "/PreparePhoto.rtf", "{\\rtf1 Installed guide\\par}");
+        WriteFile(data + "/FlickerFAQ.rtf", "{\\rtf1 Installed questions\\par}");
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("FlickerFAQ.rtf"), "{\\rtf1 Questions beside the start\\par}");
+        CalmviewWindows windows;
+        windows.MainForm->StartDirectory = folder.path();
+
+        windows.MainForm->Action(Command::HelpPrepare)->trigger();
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Installed guide"));
+        windows.MainForm->Action(Command::HelpFAQ)->trigger(); // the start folder's comes first
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(),
+                 QStringLiteral("Questions beside the start"));
+    }
+
     void StartFolderIsTheWorkingDirectoryAtStart() {
         QTemporaryDir folder;
         const QString previous = QDir::currentPath();

@@ -22,7 +22,8 @@ TFormHelp::TFormHelp(QWidget *parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(RichEdit);
 }
 
-bool TFormHelp::ShowDocument(const QString &fileName, const QString &caption) {
+bool TFormHelp::ShowDocument(const QString &fileName, const QString &caption,
+                             const QString &startAt, bool aboveModalDialog) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
@@ -32,10 +33,26 @@ bool TFormHelp::ShowDocument(const QString &fileName, const QString &caption) {
         return false;
     }
     ReadRtf(contents, *RichEdit->document());
-    RichEdit->moveCursor(QTextCursor::Start);
-    RichEdit->ensureCursorVisible();
     setWindowTitle(caption);
+
+    const Qt::WindowModality modality = aboveModalDialog ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        hide(); // modality and window flags change only while hidden
+        setWindowModality(modality);
+        setWindowFlag(Qt::WindowStaysOnTopHint, aboveModalDialog);
+    }
     show();
+
+    // Placed once the window has its size. A heading looked for is put at the top: the view is
+    // at the end first, so that bringing the caret into view scrolls up to it.
+    RichEdit->moveCursor(QTextCursor::Start);
+    if (QTextCursor found = RichEdit->document()->find(startAt);
+        !startAt.isEmpty() && !found.isNull()) {
+        RichEdit->moveCursor(QTextCursor::End);
+        found.setPosition(found.selectionStart());
+        RichEdit->setTextCursor(found);
+    }
+    RichEdit->ensureCursorVisible();
     raise();
     activateWindow();
     return true;

@@ -12,9 +12,13 @@ class TFormHelp : public QWidget {
   public:
     explicit TFormHelp(QWidget *parent = nullptr);
 
-    // Loads the rich-text file, puts the caret at the start, sets the caption and shows the
-    // window. A file that cannot be read changes nothing and returns false.
-    bool ShowDocument(const QString &fileName, const QString &caption);
+    // Loads the rich-text file, puts the caret at the start (or at the first place that reads
+    // startAt, scrolled to the top), sets the caption and shows the window. A file that cannot
+    // be read changes nothing and returns false. Asked from a modal dialog, the
+    // window is shown modal and on top of it, since the dialog would otherwise block it; asked
+    // from anywhere else, it is a plain window beside the main window.
+    bool ShowDocument(const QString &fileName, const QString &caption,
+                      const QString &startAt = QString(), bool aboveModalDialog = false);
 
     QTextEdit *RichEdit = nullptr;
 };

@@ -34,8 +34,20 @@ CommandStates DecideCommandStates(const MainWindowState &state) {
     set(Command::EditRedo, fileLoaded && state.RedoAvailable);
     set(Command::EditPaste, state.ClipboardHasPicture);
 
-    set(Command::FileDoALL, state.Batch != BatchPhase::Stopping);
+    set(Command::FileDoALL, state.Batch == BatchPhase::Running ||
+                                (state.Batch == BatchPhase::Idle && !state.FilterRunning));
     states.DoAllImageIndex = state.Batch == BatchPhase::Idle ? 55 : 50;
     states.TrackBarEnabled = fileLoaded;
+
+    if (state.FilterRunning) {
+        for (Command command :
+             {Command::FileOpen, Command::FileSave, Command::FileSaveAs, Command::EditPaste,
+              Command::ImageFilter, Command::ActionBlurFlick, Command::ImageFirst,
+              Command::ImagePrev, Command::ImageNext, Command::ImageLast, Command::EditUndo,
+              Command::EditRedo, Command::EditDelete}) {
+            set(command, false);
+        }
+        states.TrackBarEnabled = false;
+    }
     return states;
 }

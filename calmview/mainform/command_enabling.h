@@ -15,6 +15,9 @@ struct MainWindowState {
     bool RedoAvailable = false;
     bool ClipboardHasPicture = false;
     BatchPhase Batch = BatchPhase::Idle;
+    // A filter run is in progress: commands that would release or replace the working image's
+    // buffers, or save them half-way, wait until it ends; Stop stays available.
+    bool FilterRunning = false;
 };
 
 struct CommandStates {

@@ -6,6 +6,7 @@
 #include "forms/glyphs.h"
 #include "help/form_help.h"
 #include "mainform/command_table.h"
+#include "mainform/help_location.h"
 #include "mainform/image_view.h"
 #include "mainform/status_panels.h"
 #include "mainform/user_dialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -51,6 +53,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     setStatusBar(StatusBar);
     Dialogs = std::make_unique<DesktopDialogs>();
     ConnectActions();
+    WorkImage.Events = &Events;
+    WorkImage.ProgressPanel = StatusBar->Progress();
+    // Picture files dropped from a file manager become the image list.
+    setAcceptDrops(true);
 
     ResetView();
     BatchRunning = false;
@@ -75,6 +81,10 @@ void TMainForm::SetCompanionWindows(TAboutBox *aboutBox, TFormCheckRGB2HSB *chec
     FormCheckRGB2HSB = checker;
     PreferensesDlg = preferences;
     FormHelp = help;
+    connect(PreferensesDlg, &TPreferensesDlg::HelpRequested, this, [this] {
+        ShowHelpDocument(QStringLiteral("/FlickerFAQ.rtf"), QStringLiteral("Flicker FAQ"),
+                         QStringLiteral("Which strength should I choose?"), true);
+    });
 }
 
 void TMainForm::SetUserDialogs(std::unique_ptr<UserDialogs> dialogs) {
@@ -107,6 +117,14 @@ void TMainForm::ConnectActions() {
                 ReportingErrors([this, handler] { (this->*handler)(); }));
     };
     bind(Command::FileOpen, &TMainForm::FileOpenExecute);
+    bind(Command::FileSave, &TMainForm::FileSaveExecute);
+    bind(Command::FileSaveAs, &TMainForm::FileSaveExecute);
+    bind(Command::EditCopy, &TMainForm::EditCopyExecute);
+    bind(Command::EditPaste, &TMainForm::EditPasteExecute);
+    bind(Command::ImageFilter, &TMainForm::ImageFilterExecute);
+    bind(Command::EditUndo, &TMainForm::EditUndoExecute);
+    bind(Command::EditRedo, &TMainForm::EditRedoExecute);
+    bind(Command::FileDoALL, &TMainForm::FileDoALLExecute);
     connect(Action(Command::FileExit), &QAction::triggered, this, &QWidget::close);
     bind(Command::ImageFirst, &TMainForm::ImageFirstExecute);
     bind(Command::ImagePrev, &TMainForm::ImagePrevExecute);
@@ -278,6 +296,7 @@ MainWindowState TMainForm::CurrentState() const {
     state.Batch = !BatchInProgress ? BatchPhase::Idle
                   : BatchRunning   ? BatchPhase::Running
                                    : BatchPhase::Stopping;
+    state.FilterRunning = FilterRunning;
     return state;
 }
 
@@ -309,6 +328,7 @@ void TMainForm::ResetView() {
     StatusBar->SetPanelText(1, QStringLiteral("No File"));
     StatusBar->SetPanelText(0, QString());
     FileLoaded = false;
+    PictureLoaded = false;
     UndoAvailable = false;
     RedoAvailable = false;
     UpdateCommands();
@@ -321,160 +341,10 @@ void TMainForm::FormActivate() {
     UpdateCommands();
 }
 
-void TMainForm::FileOpenExecute() {
-    const QStringList previous = ImageList;
-    const std::optional<QStringList> chosen = Dialogs->ChooseImageFiles(this);
-    if (!chosen || chosen->isEmpty()) {
-        ImageList = previous; // cancelling never changes the list
-        return;
-    }
-    ImageList = *chosen;
-    CurrentIndex = 0;
-    LoadCurrentEntry();
-}
-
-void TMainForm::LoadCurrentEntry() {
-    const int i = CurrentIndex;
-    const int n = static_cast<int>(ImageList.size());
-    const QString name = ImageList.value(i);
-
-    StatusBar->SetPanelText(0, QStringLiteral("File Loading..."));
-    StatusBar->RepaintNow();
-
-    FileLoaded = true;
-    LoadedCount = n;
-    UndoAvailable = false;
-    RedoAvailable = false;
-    UpdateCommands();
-
-    const QString position = PositionText(i, n);
-    StatusBar->SetPanelText(1, FileNamePart(name) + position);
-    setWindowTitle(VersionCaption(ProductNameText, FileVersionText) + QStringLiteral(": ") + name +
-                   position);
-
-    Action(Command::ImageZoom100)->trigger();
-
-    {
-        // Moving the track bar to the entry being shown is not a request to load it again.
-        const QSignalBlocker quiet(TrackBarFiles);
-        TrackBarFiles->setRange(0, n - 1);
-        TrackBarFiles->setValue(i);
-    }
-    StatusBar->SetPanelText(0, QString());
-    ScrollBox1->horizontalScrollBar()->setValue(0);
-    ScrollBox1->verticalScrollBar()->setValue(0);
-}
-
-void TMainForm::ImageFirstExecute() {
-    CurrentIndex = 0;
-    LoadCurrentEntry();
-}
-
-void TMainForm::ImagePrevExecute() {
-    CurrentIndex = CurrentIndex - 1;
-    LoadCurrentEntry();
-}
-
-void TMainForm::ImageNextExecute() {
-    CurrentIndex = CurrentIndex + 1;
-    LoadCurrentEntry();
-}
-
-void TMainForm::ImageLastExecute() {
-    CurrentIndex = static_cast<int>(ImageList.size()) - 1;
-    LoadCurrentEntry();
-}
-
-void TMainForm::TrackBarFilesChange(int position) {
-    if (position != CurrentIndex && position >= 0 && position < ImageList.size()) {
-        CurrentIndex = position;
-        LoadCurrentEntry();
-    }
-}
-
-void TMainForm::EditDeleteExecute() {
-    if (CurrentIndex < 0 || CurrentIndex >= ImageList.size()) {
-        return;
-    }
-    ImageList.removeAt(CurrentIndex);
-    const int count = static_cast<int>(ImageList.size());
-    if (CurrentIndex >= count) {
-        CurrentIndex = count - 1;
-    }
-    if (count != 0) {
-        LoadCurrentEntry();
-    } else {
-        ResetView();
-    }
-}
-
-void TMainForm::SetImageSize(int width, int height) {
-    Image->resize(width, height);
-    ScrollBox1->horizontalScrollBar()->setValue(0);
-    ScrollBox1->verticalScrollBar()->setValue(0);
-}
-
-void TMainForm::ImageZoom100Execute() {
-    Image->SetStretch(false);
-    if (!Image->Picture().isNull()) {
-        Image->resize(Image->Picture().size());
-    }
-    SetImageSize(Image->width(), Image->height());
-    Action(Command::ImageCenter)->trigger();
-}
-
-void TMainForm::ImageCenterExecute() {
-    // The scroll area keeps the picture's corner at its origin, so centring is done by the
-    // scroll bars alone.
-    QScrollBar *horizontal = ScrollBox1->horizontalScrollBar();
-    QScrollBar *vertical = ScrollBox1->verticalScrollBar();
-    horizontal->setValue(horizontal->maximum() / 2);
-    vertical->setValue(vertical->maximum() / 2);
-}
-
-void TMainForm::ImageZoomInExecute() {
-    // A widget cannot grow past QWIDGETSIZE_MAX; beyond that the picture stays as it is.
-    if (Image->width() > QWIDGETSIZE_MAX / 2 || Image->height() > QWIDGETSIZE_MAX / 2) {
-        return;
-    }
-    Image->SetStretch(true);
-    SetImageSize(2 * Image->width(), 2 * Image->height());
-}
-
-void TMainForm::ImageZoomOutExecute() {
-    Image->SetStretch(true);
-    SetImageSize(Image->width() / 2, Image->height() / 2);
-}
-
-void TMainForm::ImageMouseDown(QPoint globalPosition) {
-    DragX = globalPosition.x();
-    DragY = globalPosition.y();
-}
-
-void TMainForm::ImageMouseMove(QPoint globalPosition) {
-    // The picture follows the mouse: the scroll bars move the other way.
-    QScrollBar *horizontal = ScrollBox1->horizontalScrollBar();
-    QScrollBar *vertical = ScrollBox1->verticalScrollBar();
-    horizontal->setValue(horizontal->value() - (globalPosition.x() - DragX));
-    vertical->setValue(vertical->value() - (globalPosition.y() - DragY));
-    DragX = globalPosition.x();
-    DragY = globalPosition.y();
-}
-
-void TMainForm::ActionBlurFlickExecute() {
-    const int remembered = PreferensesDlg->FilterKind;
-    PreferensesDlg->FilterKind = 10;
-    struct Restore {
-        TPreferensesDlg *Dialog;
-        int Kind;
-        ~Restore() { Dialog->FilterKind = Kind; }
-    } restore{PreferensesDlg, remembered};
-    Action(Command::ImageFilter)->trigger();
-}
-
 void TMainForm::FilePreferencesExecute() {
     PreferensesDlg->exec();
     if (PreferensesDlg->Accepted) {
+        WorkImage.JpegQuality = PreferensesDlg->JpegQuality;
         SaveTarget = PreferensesDlg->NewDir;
     }
 }
@@ -489,10 +359,12 @@ void TMainForm::HelpAboutExecute() {
     AboutBox->exec();
 }
 
-void TMainForm::ShowHelpDocument(const QString &fileName, const QString &caption) {
+void TMainForm::ShowHelpDocument(const QString &fileName, const QString &caption,
+                                 const QString &startAt, bool aboveModalDialog) {
     // A help document that cannot be read shows nothing; help is never worth an error box.
     try {
-        FormHelp->ShowDocument(StartDirectory + fileName, caption);
+        FormHelp->ShowDocument(HelpDocumentPath(StartDirectory, fileName), caption, startAt,
+                               aboveModalDialog);
     } catch (...) {
     }
 }
@@ -513,6 +385,19 @@ bool TMainForm::event(QEvent *event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    // A filter run and the batch work on this window's working image and view from inside its
+    // event handling. They are asked to end; the window closes when they have.
+    if (FilterRunning || BatchInProgress) {
+        CloseRequested = true;
+        BatchRunning = false;
+        UpdateCommands();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::changeEvent(QEvent *event) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "filter/t_filter.h"
 #include "mainform/command_enabling.h"
 #include "mainform/commands.h"
+#include "mainform/pending_events.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -41,6 +43,10 @@ class TMainForm : public QMainWindow {
     QAction *Action(Command command) const { return Actions[IndexOf(command)]; }
     QString StatusText(int panel) const;
 
+    // Makes the files the image list and loads the first, as the open dialog does; for files
+    // named on the command line or dropped on the window.
+    void OpenImageList(const QStringList &files);
+
     // Commands.
     void FileOpenExecute();
     void LoadCurrentEntry();
@@ -54,7 +60,14 @@ class TMainForm : public QMainWindow {
     void ImageCenterExecute();
     void ImageZoomInExecute();
     void ImageZoomOutExecute();
+    void ImageFilterExecute();
     void ActionBlurFlickExecute();
+    void EditUndoExecute();
+    void EditRedoExecute();
+    void FileSaveExecute();
+    void FileDoALLExecute();
+    void EditCopyExecute();
+    void EditPasteExecute();
     void FilePreferencesExecute();
     void ActionConvertHSB2RGBExecute();
     void HelpAboutExecute();
@@ -84,6 +97,9 @@ class TMainForm : public QMainWindow {
     QString ProductNameText;
     QStringList ImageList; // the open dialog's file list
 
+    // The working image, drawn into Image, reporting to status panel 2.
+    calmview::TFilter WorkImage;
+
     // Components.
     QToolBar *ToolBar = nullptr;
     QSlider *TrackBarFiles = nullptr;
@@ -105,6 +121,9 @@ class TMainForm : public QMainWindow {
   protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     void CreateActions();
@@ -113,8 +132,15 @@ class TMainForm : public QMainWindow {
     void CreateToolBar();
     void CreatePages();
     QToolButton *ButtonFor(Command command, const QString &caption);
-    void ShowHelpDocument(const QString &fileName, const QString &caption);
+    // Shows a help document from the start folder; startAt names the text to open it at. Asked
+    // from a modal dialog, the help window must be modal above it to be usable.
+    void ShowHelpDocument(const QString &fileName, const QString &caption,
+                          const QString &startAt = QString(), bool aboveModalDialog = false);
     MainWindowState CurrentState() const;
+    // True while the working image holds the picture of the entry or paste it was last given.
+    bool HasPicture() const;
+    // The batch's first entry: loaded unless the working image already holds its picture.
+    void StartBatchAtFirstEntry();
 
     std::array<QAction *, CommandCount> Actions{};
     std::unique_ptr<UserDialogs> Dialogs;
@@ -125,4 +151,17 @@ class TMainForm : public QMainWindow {
     bool RedoAvailable = false;
     bool ClipboardHasPicture = false;
     bool BatchInProgress = false;
+    bool FilterRunning = false;
+    bool CloseRequested = false; // the window closes once the run in progress has ended
+
+    // Where the working image's picture came from, the name saves are made from, and whether
+    // the last load or paste gave it a picture at all.
+    QString PictureSource;
+    bool PictureLoaded = false;
+
+    // What the batch could not save, and the error that ends it.
+    QStringList BatchFailures;
+    QString BatchEndingError;
+
+    PendingEvents Events;
 };

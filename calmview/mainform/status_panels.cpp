@@ -12,6 +12,10 @@ void ProgressPanel::SetText(const QString &text) {
     update();
 }
 
+void ProgressPanel::SetText(const std::string &text) {
+    SetText(QString::fromStdString(text));
+}
+
 void ProgressPanel::paintEvent(QPaintEvent *) {
     const int filled = ProgressFillWidth(PanelText.toStdString(), width());
     if (filled <= 0) {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "filter/status_panel.h"
+
 #include <QStatusBar>
 #include <QWidget>
+
+#include <string>
 
 class QLabel;
 
 // Status panel 2: its text is a percentage, drawn as a bar in the colour of an active window
-// caption; nothing else is drawn.
-class ProgressPanel : public QWidget {
+// caption; nothing else is drawn. The working image writes its progress into it.
+class ProgressPanel : public QWidget, public calmview::StatusPanel {
     Q_OBJECT
 
   public:
@@ -15,6 +19,7 @@ class ProgressPanel : public QWidget {
 
     QString Text() const { return PanelText; }
     void SetText(const QString &text);
+    void SetText(const std::string &text) override;
 
   protected:
     void paintEvent(QPaintEvent *event) override;

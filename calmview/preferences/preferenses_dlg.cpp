@@ -78,6 +78,7 @@ TPreferensesDlg::TPreferensesDlg(QWidget *parent) : QDialog(parent) {
     HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
     connect(OKBtn, &QPushButton::clicked, this, &TPreferensesDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TPreferensesDlg::CancelBtnClick);
+    connect(HelpBtn, &QPushButton::clicked, this, &TPreferensesDlg::HelpRequested);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

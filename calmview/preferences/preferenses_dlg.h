@@ -45,6 +45,12 @@ class TPreferensesDlg : public QDialog {
     void OKBtnClick();
     void CancelBtnClick();
 
+  signals:
+    // The Help button: the settings are explained in the help documents, which the main
+    // window shows.
+    void HelpRequested();
+
+  public:
     QTabWidget *PageControlPref = nullptr;
     QWidget *TabSheetSave = nullptr;
     QWidget *TabSheetFilter = nullptr;

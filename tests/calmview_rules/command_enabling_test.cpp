@@ -93,6 +93,32 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const auto &testCase) { return testCase.param.Name; });
 
+TEST(CommandStates, ARunInProgressHoldsOffWhatWouldReplaceItsPicture) {
+    MainWindowState state = Loaded(1, 3, true, false);
+    state.ClipboardHasPicture = true;
+    state.FilterRunning = true;
+    const CommandStates during = DecideCommandStates(state);
+    for (Command command :
+         {Command::FileOpen, Command::FileSave, Command::FileSaveAs, Command::EditPaste,
+          Command::ImageFilter, Command::ActionBlurFlick, Command::ImageFirst, Command::ImagePrev,
+          Command::ImageNext, Command::ImageLast, Command::EditUndo, Command::EditRedo,
+          Command::EditDelete, Command::FileDoALL}) {
+        EXPECT_FALSE(during.IsEnabled(command)) << "command " << IndexOf(command);
+    }
+    EXPECT_FALSE(during.TrackBarEnabled);
+    for (Command command :
+         {Command::EditCopy, Command::ImageZoomIn, Command::ImageZoomOut, Command::ImageZoom100,
+          Command::ImageCenter, Command::FilePreferences, Command::HelpFAQ, Command::FileExit}) {
+        EXPECT_TRUE(during.IsEnabled(command)) << "command " << IndexOf(command);
+    }
+
+    // The batch's own runs: Stop stays available, and a stopping batch stays disabled.
+    state.Batch = BatchPhase::Running;
+    EXPECT_TRUE(DecideCommandStates(state).IsEnabled(Command::FileDoALL));
+    state.Batch = BatchPhase::Stopping;
+    EXPECT_FALSE(DecideCommandStates(state).IsEnabled(Command::FileDoALL));
+}
+
 TEST(CommandStates, PasteAfterTheLoadedCountDoesNotEnableNext) {
     // A pasted picture lengthens the list but the command states stay as loaded.
     MainWindowState state = Loaded(2, 3);

@@ -2,13 +2,18 @@
 #include "help/form_help.h"
 #include "mainform/calmview_windows.h"
 #include "mainform/main_form.h"
+#include "preferences/preferenses_dlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -52,6 +57,63 @@ class HelpAboutTest : public QObject {
         windows.MainForm->Action(Command::HelpPrepare)->trigger();
         QCOMPARE(windows.FormHelp->windowTitle(), QStringLiteral("How to Prepare Pictures"));
         QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Grab frames"));
+    }
+
+    void PreferencesHelpShowsTheSettingsInTheFaq() {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("FlickerFAQ.rtf"),
+                  "{\\rtf1 Opening\\par " + QByteArray("Filler\\par ").repeated(200) +
+                      "Which strength should I choose?\\par Start with normal.\\par}");
+        CalmviewWindows windows;
+        windows.MainForm->StartDirectory = folder.path();
+        TPreferensesDlg *preferences = windows.PreferensesDlg;
+        TFormHelp *help = windows.FormHelp;
+        bool helpUsable = false;
+        int scrolledTo = 0;
+        QString lineAtCaret;
+        QTimer::singleShot(0, preferences, [&] {
+            preferences->HelpBtn->click();
+            // Above the modal preferences, the help window must be the one taking input.
+            helpUsable = help->isVisible() && QApplication::activeModalWidget() == help;
+            scrolledTo = help->RichEdit->verticalScrollBar()->value();
+            lineAtCaret = help->RichEdit->textCursor().block().text();
+            help->close();
+            preferences->CancelBtn->click();
+        });
+        windows.MainForm->Action(Command::FilePreferences)->trigger();
+        QVERIFY(helpUsable);
+        QVERIFY(scrolledTo > 0);
+        QCOMPARE(lineAtCaret, QStringLiteral("Which strength should I choose?"));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Flicker FAQ"));
+
+        // Asked from the menu, it is a plain window again, at the start of the document.
+        windows.MainForm->Action(Command::HelpFAQ)->trigger();
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->windowModality(), Qt::NonModal);
+        QCOMPARE(help->RichEdit->textCursor().position(), 0);
+    }
+
+    void InstalledDocumentsServeWhenTheStartFolderHasNone() {
+        // The installed layout beside this test program: ../share/calmview/.
+        const QString data =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/calmview");
+        QVERIFY(QDir().mkpath(data));
+        struct RemoveData {
+            QString Folder;
+            ~RemoveData() { QDir(Folder).removeRecursively(); }
+        } removeData{data};
+        WriteFile(data + "/PreparePhoto.rtf", "{\\rtf1 Installed guide\\par}");
+        WriteFile(data + "/FlickerFAQ.rtf", "{\\rtf1 Installed questions\\par}");
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("FlickerFAQ.rtf"), "{\\rtf1 Questions beside the start\\par}");
+        CalmviewWindows windows;
+        windows.MainForm->StartDirectory = folder.path();
+
+        windows.MainForm->Action(Command::HelpPrepare)->trigger();
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Installed guide"));
+        windows.MainForm->Action(Command::HelpFAQ)->trigger(); // the start folder's comes first
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(),
+                 QStringLiteral("Questions beside the start"));
     }
 
     void StartFolderIsTheWorkingDirectoryAtStart() {

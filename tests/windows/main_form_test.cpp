@@ -1,3 +1,5 @@
+#include "main_window_fixture.h"
+
 #include "about/about_box.h"
 #include "checker/form_check_rgb2hsb.h"
 #include "help/form_help.h"
@@ -21,6 +23,7 @@
 #include <QSlider>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -28,21 +31,6 @@
 #include <QWidgetAction>
 
 namespace {
-
-// Answers the open dialog and questions as a test tells it to.
-class ScriptedDialogs : public UserDialogs {
-  public:
-    std::optional<QStringList> NextFiles;
-    int OpenDialogs = 0;
-
-    std::optional<QStringList> ChooseImageFiles(QWidget *) override {
-        ++OpenDialogs;
-        return NextFiles;
-    }
-    bool AskYesNo(QWidget *, const QString &) override { return false; }
-};
-
-const QStringList ThreeFiles{"/pictures/a.jpg", "/pictures/b.JPEG", "/pictures/c.bmp"};
 
 QStringList ActionNames(const QList<QAction *> &actions) {
     QStringList names;
@@ -65,27 +53,34 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<CalmviewWindows> Windows;
+    QTemporaryDir Folder;
+    QStringList ThreeFiles;
+    std::unique_ptr<TestWindows> Test;
+    CalmviewWindows *Windows = nullptr;
     ScriptedDialogs *Dialogs = nullptr;
     TMainForm *Form = nullptr;
 
-    bool Enabled(Command command) const { return Form->Action(command)->isEnabled(); }
-
-    void OpenFiles(const QStringList &files) {
-        Dialogs->NextFiles = files;
-        Form->Action(Command::FileOpen)->trigger();
-    }
+    bool Enabled(Command command) const { return Test->Enabled(command); }
+    void OpenFiles(const QStringList &files) { Test->Open(files); }
 
   private slots:
+    void initTestCase() {
+        QVERIFY(Folder.isValid());
+        ThreeFiles = QStringList{Folder.filePath("a.jpg"), Folder.filePath("b.JPEG"),
+                                 Folder.filePath("c.bmp")};
+        WriteCombedPicture(ThreeFiles[0], 40, 30, 1);
+        WriteCombedPicture(ThreeFiles[1], 36, 20, 2);
+        WriteCombedPicture(ThreeFiles[2], 33, 25, 3);
+    }
+
     void init() {
         QApplication::clipboard()->clear();
-        Windows = std::make_unique<CalmviewWindows>();
-        Form = Windows->MainForm.get();
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        Dialogs = dialogs.get();
-        Form->SetUserDialogs(std::move(dialogs));
+        Test = std::make_unique<TestWindows>();
+        Windows = Test->Windows.get();
+        Form = Test->Form;
+        Dialogs = Test->Dialogs;
     }
-    void cleanup() { Windows.reset(); }
+    void cleanup() { Test.reset(); }
 
     void StartsInTheNoFileState() {
         QCOMPARE(Form->windowTitle(), QStringLiteral("Calmview ver.0.8.1.1"));
@@ -213,8 +208,9 @@ class MainFormTest : public QObject {
         QCOMPARE(Form->CurrentIndex, 0);
         QCOMPARE(Form->StatusText(1), QStringLiteral("a.jpg (1 of 3)"));
         QCOMPARE(Form->windowTitle(),
-                 QStringLiteral("Calmview ver.0.8.1.1: /pictures/a.jpg (1 of 3)"));
+                 QStringLiteral("Calmview ver.0.8.1.1: ") + ThreeFiles[0] + " (1 of 3)");
         QCOMPARE(Form->StatusText(0), QString());
+        QCOMPARE(Form->Image->size(), QSize(40, 30)); // each entry is shown at its own size
         QVERIFY(!Enabled(Command::ImageFirst) && !Enabled(Command::ImagePrev));
         QVERIFY(Enabled(Command::ImageNext) && Enabled(Command::ImageLast));
         QVERIFY(Enabled(Command::EditDelete) && Enabled(Command::FileSave));
@@ -226,12 +222,18 @@ class MainFormTest : public QObject {
         Form->Action(Command::ImageNext)->trigger();
         QCOMPARE(Form->StatusText(1), QStringLiteral("b.JPEG (2 of 3)"));
         QCOMPARE(Form->TrackBarFiles->value(), 1);
+        QCOMPARE(Form->Image->size(), QSize(36, 20));
         QVERIFY(Enabled(Command::ImagePrev) && Enabled(Command::ImageNext));
 
         Form->TrackBarFiles->setValue(2);
         QCOMPARE(Form->CurrentIndex, 2);
         QCOMPARE(Form->StatusText(1), QStringLiteral("c.bmp (3 of 3)"));
+        QCOMPARE(Form->Image->size(), QSize(33, 25));
         QVERIFY(!Enabled(Command::ImageNext) && !Enabled(Command::ImageLast));
+        // Setting the track bar to where it is loads nothing.
+        const QString caption = Form->windowTitle();
+        Form->TrackBarFiles->setValue(2);
+        QCOMPARE(Form->windowTitle(), caption);
 
         Form->Action(Command::ImageFirst)->trigger();
         QCOMPARE(Form->CurrentIndex, 0);
@@ -240,7 +242,7 @@ class MainFormTest : public QObject {
         Form->Action(Command::ImagePrev)->trigger();
         QCOMPARE(Form->CurrentIndex, 1);
         // Disabled commands do nothing.
-        OpenFiles({"/pictures/only.jpg"});
+        OpenFiles({ThreeFiles[1]});
         Form->Action(Command::ImageNext)->trigger();
         Form->Action(Command::ImagePrev)->trigger();
         QCOMPARE(Form->CurrentIndex, 0);
@@ -277,22 +279,6 @@ class MainFormTest : public QObject {
         QCOMPARE(Form->CurrentIndex, 1);
         QCOMPARE(Form->windowTitle(), caption);
         QCOMPARE(Dialogs->OpenDialogs, 3);
-    }
-
-    void RemoveFlickerRunsTheFilterWithKindTen() {
-        QSignalSpy filterRuns(Form->Action(Command::ImageFilter), &QAction::triggered);
-        Windows->PreferensesDlg->FilterKind = 3;
-        Form->Action(Command::ActionBlurFlick)->trigger(); // no file: nothing happens
-        QCOMPARE(filterRuns.count(), 0);
-
-        OpenFiles(ThreeFiles);
-        int kindDuringRun = -1;
-        connect(Form->Action(Command::ImageFilter), &QAction::triggered, this,
-                [&] { kindDuringRun = Windows->PreferensesDlg->FilterKind; });
-        Form->Action(Command::ActionBlurFlick)->trigger();
-        QCOMPARE(filterRuns.count(), 1);
-        QCOMPARE(kindDuringRun, 10);
-        QCOMPARE(Windows->PreferensesDlg->FilterKind, 3);
     }
 
     void ZoomInAndOutDoubleAndHalve() {

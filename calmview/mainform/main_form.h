@@ -141,6 +141,10 @@ class TMainForm : public QMainWindow {
     bool HasPicture() const;
     // The batch's first entry: loaded unless the working image already holds its picture.
     void StartBatchAtFirstEntry();
+    // The batch executes its steps as commands, by the commands' own enabling rule: the lock
+    // that keeps the user's hands off the list while the batch runs is not meant for it.
+    bool BatchMayExecute(Command command) const;
+    void ExecuteBatchStep(Command command);
 
     std::array<QAction *, CommandCount> Actions{};
     std::unique_ptr<UserDialogs> Dialogs;

@@ -275,9 +275,13 @@ class SaveBatchTest : public QObject {
         bool glyphWhileRunning = false;
         bool enabledAfterStop = true;
         bool glyphAfterStop = false;
+        bool listLockedWhileRunning = false;
         DuringRun(stopInRun - 1, [&] {
             glyphWhileRunning =
                 Test->Action(Command::FileDoALL)->property("imageIndex").toInt() == 50;
+            listLockedWhileRunning = !Test->Enabled(Command::ImageNext) &&
+                                     !Test->Enabled(Command::FileOpen) &&
+                                     Test->Enabled(Command::FileDoALL);
             Test->Trigger(Command::FileDoALL); // Stop
             enabledAfterStop = Test->Enabled(Command::FileDoALL);
             glyphAfterStop = Test->Action(Command::FileDoALL)->property("imageIndex").toInt() == 50;
@@ -285,6 +289,7 @@ class SaveBatchTest : public QObject {
         Test->Open(PathsIn(folder, inputs));
         Test->Trigger(Command::FileDoALL);
         QVERIFY(glyphWhileRunning);
+        QVERIFY(listLockedWhileRunning);
         QVERIFY(!enabledAfterStop);
         QVERIFY(glyphAfterStop);
         QCOMPARE(WrittenFiles(folder, inputs), written);

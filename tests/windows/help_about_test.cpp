@@ -71,19 +71,22 @@ class HelpAboutTest : public QObject {
         bool helpUsable = false;
         int scrolledTo = 0;
         QString lineAtCaret;
+        bool helpClosedByEscape = false;
         QTimer::singleShot(0, preferences, [&] {
             preferences->HelpBtn->click();
             // Above the modal preferences, the help window must be the one taking input.
             helpUsable = help->isVisible() && QApplication::activeModalWidget() == help;
             scrolledTo = help->RichEdit->verticalScrollBar()->value();
             lineAtCaret = help->RichEdit->textCursor().block().text();
-            help->close();
+            QTest::keyClick(help, Qt::Key_Escape); // closes the help, back to the preferences
+            helpClosedByEscape = !help->isVisible();
             preferences->CancelBtn->click();
         });
         windows.MainForm->Action(Command::FilePreferences)->trigger();
         QVERIFY(helpUsable);
         QVERIFY(scrolledTo > 0);
         QCOMPARE(lineAtCaret, QStringLiteral("Which strength should I choose?"));
+        QVERIFY(helpClosedByEscape);
         QCOMPARE(help->windowTitle(), QStringLiteral("Flicker FAQ"));
 
         // Asked from the menu, it is a plain window again, at the start of the document.

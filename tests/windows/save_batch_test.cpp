@@ -172,9 +172,8 @@ class SaveBatchTest : public QObject {
         Test->Open({folder.filePath("a.jpg")});
         Test->Trigger(Command::FileSave);
         QCOMPARE(Test->Errors.size(), 1);
-        QVERIFY2(
-            Test->Errors[0].startsWith("Cannot save " + folder.filePath("NoFlick/a.jpg") + ": "),
-            qPrintable(Test->Errors[0]));
+        QCOMPARE(Test->Errors[0], "Cannot save " + folder.filePath("NoFlick/a.jpg") +
+                                      ": a folder of that name is in the way.");
         QVERIFY(QFileInfo(folder.filePath("NoFlick/a.jpg")).isDir());
         QCOMPARE(QDir(folder.filePath("NoFlick")).entryList(QDir::Files | QDir::Hidden),
                  QStringList()); // no partial file left behind
@@ -336,8 +335,8 @@ class SaveBatchTest : public QObject {
         const QStringList report = Test->Errors[0].split('\n');
         QCOMPARE(report.size(), 3);
         QCOMPARE(report[0], QStringLiteral("These pictures were not saved:"));
-        QVERIFY2(report[1].startsWith("Cannot save " + folder.filePath("NoFlick/b.jpg") + ": "),
-                 qPrintable(report[1]));
+        QCOMPARE(report[1], "Cannot save " + folder.filePath("NoFlick/b.jpg") +
+                                ": a folder of that name is in the way.");
         QCOMPARE(report[2],
                  "Not saved, the picture could not be loaded: " + folder.filePath("notes.png"));
         QVERIFY(Test->Enabled(Command::FileDoALL));

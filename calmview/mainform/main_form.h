@@ -132,7 +132,7 @@ class TMainForm : public QMainWindow {
     void CreateToolBar();
     void CreatePages();
     QToolButton *ButtonFor(Command command, const QString &caption);
-    // Shows a help document from the start folder; startAt names the text to open it at. Asked
+    // Shows a help document (see HelpDocumentPath); startAt names the text to open it at. Asked
     // from a modal dialog, the help window must be modal above it to be usable.
     void ShowHelpDocument(const QString &fileName, const QString &caption,
                           const QString &startAt = QString(), bool aboveModalDialog = false);

@@ -28,10 +28,15 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
     ProductName->setFont(nameFont);
     Version = new QLabel(panel);
-    Copyright = new QLabel(QStringLiteral("Copyright \u00A9 2026 the Calmview developers"), panel);
-    Contact =
-        new QLabel(QStringLiteral("Questions and reports: the Calmview issue tracker"), panel);
-    WebAddress = new QLabel(QStringLiteral("JPEG files through the Rastrum codec"), panel);
+    // Short lines in a smaller type, so that each fits the fixed box on one line.
+    Copyright = new QLabel(QStringLiteral("\u00A9 2026 The Calmview developers"), panel);
+    Contact = new QLabel(QStringLiteral("Reports: the Calmview issue tracker"), panel);
+    WebAddress = new QLabel(QStringLiteral("JPEG files by the Rastrum codec"), panel);
+    for (QLabel *line : {Copyright, Contact, WebAddress}) {
+        QFont small = line->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        line->setFont(small);
+    }
     for (QLabel *label : {ProductName, Version, Copyright, Contact, WebAddress}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);

@@ -5,8 +5,25 @@
 
 namespace {
 
+// The window the message belongs over: the active one, or, when the program is not active
+// (a batch that ends while the user works elsewhere), its first visible window.
+QWidget *MessageParent() {
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget *active = QApplication::activeWindow()) {
+        return active;
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 void ShowInMessageBox(const QString &message) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+    QMessageBox::critical(MessageParent(), QApplication::applicationName(), message);
 }
 
 ErrorReporter &CurrentReporter() {

@@ -3,6 +3,8 @@
 #include "help/rtf_reader.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -51,9 +53,21 @@ bool TFormHelp::ShowDocument(const QString &fileName, const QString &caption,
         RichEdit->moveCursor(QTextCursor::End);
         found.setPosition(found.selectionStart());
         RichEdit->setTextCursor(found);
+        RichEdit->ensureCursorVisible();
+        // A line of the text before it stays in view, so the heading does not touch the edge.
+        QScrollBar *bar = RichEdit->verticalScrollBar();
+        bar->setValue(bar->value() - RichEdit->fontMetrics().height());
     }
     RichEdit->ensureCursorVisible();
     raise();
     activateWindow();
     return true;
+}
+
+void TFormHelp::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

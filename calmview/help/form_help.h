@@ -21,4 +21,8 @@ class TFormHelp : public QWidget {
                       const QString &startAt = QString(), bool aboveModalDialog = false);
 
     QTextEdit *RichEdit = nullptr;
+
+  protected:
+    // Escape closes the window, as it closes the modal dialogs the help is read beside.
+    void keyPressEvent(QKeyEvent *event) override;
 };

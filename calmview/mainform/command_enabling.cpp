@@ -39,7 +39,7 @@ CommandStates DecideCommandStates(const MainWindowState &state) {
     states.DoAllImageIndex = state.Batch == BatchPhase::Idle ? 55 : 50;
     states.TrackBarEnabled = fileLoaded;
 
-    if (state.FilterRunning) {
+    if (state.FilterRunning || state.Batch != BatchPhase::Idle) {
         for (Command command :
              {Command::FileOpen, Command::FileSave, Command::FileSaveAs, Command::EditPaste,
               Command::ImageFilter, Command::ActionBlurFlick, Command::ImageFirst,

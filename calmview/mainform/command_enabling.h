@@ -16,7 +16,8 @@ struct MainWindowState {
     bool ClipboardHasPicture = false;
     BatchPhase Batch = BatchPhase::Idle;
     // A filter run is in progress: commands that would release or replace the working image's
-    // buffers, or save them half-way, wait until it ends; Stop stays available.
+    // buffers, or save them half-way, wait until it ends; Stop stays available. While the
+    // batch runs they are the batch's alone, in the same way.
     bool FilterRunning = false;
 };
 

@@ -8,8 +8,14 @@ QString HelpDocumentPath(const QString &startDirectory, const QString &fileName)
     if (QFileInfo::exists(inStartFolder)) {
         return inStartFolder;
     }
-    // The installed layout: bin/calmview beside share/calmview/.
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/../" CALMVIEW_DATA_DIR "/calmview") + fileName;
-    return QFileInfo::exists(installed) ? installed : inStartFolder;
+    // The build puts the documents beside the program; installed, bin/calmview has them in
+    // share/calmview/.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    for (const QString &folder :
+         {programFolder, programFolder + QStringLiteral("/../" CALMVIEW_DATA_DIR "/calmview")}) {
+        if (QFileInfo::exists(folder + fileName)) {
+            return folder + fileName;
+        }
+    }
+    return inStartFolder;
 }

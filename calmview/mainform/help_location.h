@@ -3,6 +3,7 @@
 #include <QString>
 
 // Where a help document ("/FlickerFAQ.rtf") is read from: the folder the program started in
-// and, when it is not there, the copy installed with the program. Started from a desktop menu
-// the working directory is the home folder, where no help documents lie.
+// and, when it is not there, beside the program (as built) or in the data folder it was
+// installed with. Started from a desktop menu the working directory is the home folder, where
+// no help documents lie.
 QString HelpDocumentPath(const QString &startDirectory, const QString &fileName);

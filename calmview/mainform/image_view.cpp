@@ -52,6 +52,7 @@ void ImageView::Repaint() {
         }
     }
     PictureImage = upright;
+    MessageText.clear();
     update();
 }
 
@@ -80,6 +81,12 @@ void ImageView::ClearPicture() {
     BitmapWidth = 0;
     BitmapHeight = 0;
     PictureImage = QImage();
+    MessageText.clear();
+    update();
+}
+
+void ImageView::ShowMessage(const QString &message) {
+    MessageText = message;
     update();
 }
 
@@ -89,10 +96,16 @@ void ImageView::SetStretch(bool stretch) {
 }
 
 void ImageView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
     if (PictureImage.isNull()) {
+        if (!MessageText.isEmpty()) {
+            constexpr int Margin = 12;
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(rect().adjusted(Margin, Margin, -Margin, -Margin),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, MessageText);
+        }
         return;
     }
-    QPainter painter(this);
     if (!Stretched) {
         painter.drawImage(QPoint(0, 0), PictureImage);
         return;

@@ -25,6 +25,9 @@ class ImageView : public QWidget, public calmview::PictureView {
     // Replaces the bitmap by the picture (a paste) at its own size, unstretched.
     void SetPicture(const QImage &picture);
     void ClearPicture();
+    // With no picture, a line that says why, shown in the view's top-left corner.
+    void ShowMessage(const QString &message);
+    const QString &Message() const { return MessageText; }
 
     bool Stretch() const { return Stretched; }
     void SetStretch(bool stretch);
@@ -50,5 +53,6 @@ class ImageView : public QWidget, public calmview::PictureView {
     int BitmapHeight = 0;
     int BitsPerPixel = 24;
     QImage PictureImage;
+    QString MessageText;
     bool Stretched = false;
 };

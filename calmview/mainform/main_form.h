@@ -132,7 +132,7 @@ class TMainForm : public QMainWindow {
     void CreateToolBar();
     void CreatePages();
     QToolButton *ButtonFor(Command command, const QString &caption);
-    // Shows a help document from the start folder; startAt names the text to open it at. Asked
+    // Shows a help document (see HelpDocumentPath); startAt names the text to open it at. Asked
     // from a modal dialog, the help window must be modal above it to be usable.
     void ShowHelpDocument(const QString &fileName, const QString &caption,
                           const QString &startAt = QString(), bool aboveModalDialog = false);
@@ -141,6 +141,10 @@ class TMainForm : public QMainWindow {
     bool HasPicture() const;
     // The batch's first entry: loaded unless the working image already holds its picture.
     void StartBatchAtFirstEntry();
+    // The batch executes its steps as commands, by the commands' own enabling rule: the lock
+    // that keeps the user's hands off the list while the batch runs is not meant for it.
+    bool BatchMayExecute(Command command) const;
+    void ExecuteBatchStep(Command command);
 
     std::array<QAction *, CommandCount> Actions{};
     std::unique_ptr<UserDialogs> Dialogs;

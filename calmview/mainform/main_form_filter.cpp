@@ -12,6 +12,15 @@ bool TMainForm::HasPicture() const {
 }
 
 void TMainForm::ImageFilterExecute() {
+    // The run lets the window handle events once a row; until it ends, nothing may release or
+    // replace the buffers it works on. The commands are shown off before the run starts.
+    const bool running = HasPicture();
+    FilterRunning = running;
+    UpdateCommands();
+    struct EndOfRun {
+        TMainForm *Form;
+        ~EndOfRun() { Form->FilterRunning = false; }
+    } endOfRun{this};
     StatusBar->SetPanelText(0, QStringLiteral("Filtering..."));
     StatusBar->RepaintNow();
 
@@ -20,17 +29,10 @@ void TMainForm::ImageFilterExecute() {
     const auto flickL = static_cast<uint16_t>(PreferensesDlg->FlickL);
     const double domination = PreferensesDlg->Domination;
     const bool showOnly = PreferensesDlg->CheckBoxShowProblem->isChecked();
-    if (HasPicture()) {
-        // The run lets the window handle events once a row; until it ends, nothing may release
-        // or replace the buffers it works on.
-        FilterRunning = true;
-        UpdateCommands();
-        struct EndOfRun {
-            TMainForm *Form;
-            ~EndOfRun() { Form->FilterRunning = false; }
-        } endOfRun{this};
+    if (running) {
         WorkImage.Apply(kind, threshold, flickL, domination, showOnly);
     }
+    FilterRunning = false;
     UndoAvailable = true;
     RedoAvailable = false;
     UpdateCommands();

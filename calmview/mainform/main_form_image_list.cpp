@@ -82,9 +82,16 @@ void TMainForm::LoadCurrentEntry() {
     PictureSource = name;
     PictureLoaded = load.Kind != calmview::PictureKind::Other && load.Result == 0 &&
                     WorkImage.CurrentPixels != nullptr;
+    const QString failure =
+        PictureLoaded ? QString()
+                      : LoadFailureText(load, WorkImage.LastCodecResult(), QFileInfo::exists(name));
     if (!PictureLoaded) {
-        // The view must not go on showing the previous entry's picture under this one's name.
+        // The view must not go on showing the previous entry's picture under this one's name;
+        // it says why it is empty, where the message stays in sight.
         Image->ClearPicture();
+        Image->ShowMessage(failure);
+        Image->SetStretch(false);
+        Image->resize(ScrollBox1->viewport()->size());
     }
 
     Action(Command::ImageZoom100)->trigger();
@@ -94,9 +101,7 @@ void TMainForm::LoadCurrentEntry() {
         TrackBarFiles->setRange(0, n - 1);
         TrackBarFiles->setValue(i);
     }
-    StatusBar->SetPanelText(0, PictureLoaded ? QString()
-                                             : LoadFailureText(load, WorkImage.LastCodecResult(),
-                                                               QFileInfo::exists(name)));
+    StatusBar->SetPanelText(0, failure);
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
 }

@@ -41,10 +41,23 @@ void TMainForm::FileSaveExecute() {
     throw std::runtime_error(failure.toStdString());
 }
 
+bool TMainForm::BatchMayExecute(Command command) const {
+    MainWindowState state = CurrentState();
+    state.Batch = BatchPhase::Idle;
+    state.FilterRunning = false;
+    return DecideCommandStates(state).IsEnabled(command);
+}
+
+void TMainForm::ExecuteBatchStep(Command command) {
+    if (BatchMayExecute(command)) {
+        // What triggering the command does, without the user's lock.
+        emit Action(command)->triggered(false);
+    }
+}
+
 void TMainForm::StartBatchAtFirstEntry() {
-    QAction *first = Action(Command::ImageFirst);
-    if (first->isEnabled()) {
-        first->trigger();
+    if (BatchMayExecute(Command::ImageFirst)) {
+        ExecuteBatchStep(Command::ImageFirst);
         return;
     }
     // The first entry is current, or there is none. Its picture is taken as it stands, an
@@ -88,17 +101,16 @@ void TMainForm::FileDoALLExecute() {
         while (!CloseRequested) {
             Image->repaint();
             for (int run = 0; run < repeatCount && !CloseRequested; ++run) {
-                Action(Command::ImageFilter)->trigger();
+                ExecuteBatchStep(Command::ImageFilter);
             }
             if (CloseRequested) {
                 break; // the window is closing: the entry in progress is not saved
             }
-            Action(Command::FileSave)->trigger();
-            if (!BatchEndingError.isEmpty() || lastEntry ||
-                !Action(Command::ImageNext)->isEnabled()) {
+            ExecuteBatchStep(Command::FileSave);
+            if (!BatchEndingError.isEmpty() || lastEntry || !BatchMayExecute(Command::ImageNext)) {
                 break;
             }
-            Action(Command::ImageNext)->trigger();
+            ExecuteBatchStep(Command::ImageNext);
             lastEntry = !BatchRunning;
         }
     }

@@ -2,12 +2,39 @@
 
 #include "rastrum.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
 namespace {
 
 constexpr qsizetype ReportedLines = 20;
+// Less room than this on the target's disk is taken for a full disk.
+constexpr qint64 FullDiskBytes = 64 * 1024;
 
 QString CodecText(int32_t code) {
     return QString::fromLatin1(CodecErrorText(static_cast<CodecError>(code)));
+}
+
+// Why a file could not be written, as far as the folder tells: the usual causes first, then
+// what the encoder reported.
+QString WriteFailureReason(const calmview::SaveOutcome &save) {
+    const QFileInfo target(QFile::decodeName(QByteArray::fromStdString(save.FileName)));
+    const QFileInfo folder(target.absolutePath());
+    if (target.isDir()) {
+        return QStringLiteral("a folder of that name is in the way");
+    }
+    if (!folder.isWritable() || (target.exists() && !target.isWritable())) {
+        return QStringLiteral("no permission to write there");
+    }
+    const QStorageInfo storage(folder.absoluteFilePath());
+    if (storage.isValid() && storage.bytesAvailable() < FullDiskBytes) {
+        return QStringLiteral("the disk is full");
+    }
+    if (calmview::PictureKindOf(save.FileName) == calmview::PictureKind::Jpeg) {
+        return CodecText(save.Code);
+    }
+    return QStringLiteral("the BMP file could not be written");
 }
 
 } // namespace
@@ -44,10 +71,7 @@ QString SaveFailureText(const calmview::SaveOutcome &save) {
     case calmview::SaveStatus::WriteFailed:
         break;
     }
-    if (calmview::PictureKindOf(save.FileName) == calmview::PictureKind::Jpeg) {
-        return QStringLiteral("Cannot save %1: %2.").arg(file, CodecText(save.Code));
-    }
-    return QStringLiteral("Cannot save %1.").arg(file);
+    return QStringLiteral("Cannot save %1: %2.").arg(file, WriteFailureReason(save));
 }
 
 QString NothingToSaveText() {

@@ -18,9 +18,13 @@ std::optional<QStringList> DesktopDialogs::ChooseImageFiles(QWidget *parent) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(OpenDialogNameFilters());
     dialog.selectNameFilter(OpenDialogNameFilters().first());
+    if (!LastFolder.isEmpty()) {
+        dialog.setDirectory(LastFolder);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
+    LastFolder = dialog.directory().absolutePath();
     return dialog.selectedFiles();
 }
 

@@ -19,11 +19,15 @@ class UserDialogs {
     virtual bool AskYesNo(QWidget *parent, const QString &question) = 0;
 };
 
-// The real dialogs of the desktop.
+// The real dialogs of the desktop. The open dialog starts in the folder of the last choice,
+// at first in the working directory.
 class DesktopDialogs : public UserDialogs {
   public:
     std::optional<QStringList> ChooseImageFiles(QWidget *parent) override;
     bool AskYesNo(QWidget *parent, const QString &question) override;
+
+  private:
+    QString LastFolder;
 };
 
 // The open dialog's filters, the first shown first: "Image Files", "Jpeg Files", "BMP Files",

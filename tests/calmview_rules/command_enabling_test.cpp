@@ -119,6 +119,20 @@ TEST(CommandStates, ARunInProgressHoldsOffWhatWouldReplaceItsPicture) {
     EXPECT_FALSE(DecideCommandStates(state).IsEnabled(Command::FileDoALL));
 }
 
+TEST(CommandStates, TheListIsTheBatchsWhileItRuns) {
+    MainWindowState state = Loaded(1, 3);
+    for (BatchPhase phase : {BatchPhase::Running, BatchPhase::Stopping}) {
+        state.Batch = phase;
+        const CommandStates states = DecideCommandStates(state);
+        for (Command command : {Command::FileOpen, Command::ImageNext, Command::ImagePrev,
+                                Command::EditDelete, Command::ImageFilter, Command::FileSave}) {
+            EXPECT_FALSE(states.IsEnabled(command)) << "command " << IndexOf(command);
+        }
+        EXPECT_FALSE(states.TrackBarEnabled);
+        EXPECT_TRUE(states.IsEnabled(Command::ImageZoomIn));
+    }
+}
+
 TEST(CommandStates, PasteAfterTheLoadedCountDoesNotEnableNext) {
     // A pasted picture lengthens the list but the command states stay as loaded.
     MainWindowState state = Loaded(2, 3);

@@ -155,8 +155,9 @@ class ClipboardDropTest : public QObject {
         QApplication::clipboard()->setImage(Gradient(4, 4));
         Test->Trigger(Command::EditPaste);
         QCOMPARE(Test->Errors.size(), 1);
-        QVERIFY2(Test->Errors[0].startsWith("Cannot save From_Clipboard0.jpg: "),
-                 qPrintable(Test->Errors[0]));
+        QCOMPARE(Test->Errors[0],
+                 QStringLiteral(
+                     "Cannot save From_Clipboard0.jpg: a folder of that name is in the way."));
         QCOMPARE(Form->ImageList, QStringList{"From_Clipboard0.jpg"});
         Test->Trigger(Command::EditPaste);
         QVERIFY(QFile::exists(folder.filePath("From_Clipboard1.jpg")));

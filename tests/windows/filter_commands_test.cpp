@@ -192,6 +192,8 @@ class FilterCommandsTest : public QObject {
         QCOMPARE(Form->StatusText(0), QStringLiteral("Cannot load: not a JPEG or BMP file"));
         QCOMPARE(Form->StatusText(1), QStringLiteral("notes.png (2 of 4)"));
         QVERIFY(Form->Image->Picture().isNull()); // not the previous entry's picture
+        // The view says it too: hints passing through status panel 0 wipe the text there.
+        QCOMPARE(Form->Image->Message(), Form->StatusText(0));
         Test->Trigger(Command::ImageFilter);
         QVERIFY(Form->WorkImage.ResultPixels == nullptr); // the previous picture was not filtered
         Test->Trigger(Command::EditUndo);
@@ -209,6 +211,7 @@ class FilterCommandsTest : public QObject {
         Test->Trigger(Command::ImageFirst);
         QCOMPARE(Form->StatusText(0), QString());
         QVERIFY(!Form->Image->Picture().isNull());
+        QCOMPARE(Form->Image->Message(), QString());
     }
 };
 

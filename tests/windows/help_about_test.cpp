@@ -71,19 +71,22 @@ class HelpAboutTest : public QObject {
         bool helpUsable = false;
         int scrolledTo = 0;
         QString lineAtCaret;
+        bool helpClosedByEscape = false;
         QTimer::singleShot(0, preferences, [&] {
             preferences->HelpBtn->click();
             // Above the modal preferences, the help window must be the one taking input.
             helpUsable = help->isVisible() && QApplication::activeModalWidget() == help;
             scrolledTo = help->RichEdit->verticalScrollBar()->value();
             lineAtCaret = help->RichEdit->textCursor().block().text();
-            help->close();
+            QTest::keyClick(help, Qt::Key_Escape); // closes the help, back to the preferences
+            helpClosedByEscape = !help->isVisible();
             preferences->CancelBtn->click();
         });
         windows.MainForm->Action(Command::FilePreferences)->trigger();
         QVERIFY(helpUsable);
         QVERIFY(scrolledTo > 0);
         QCOMPARE(lineAtCaret, QStringLiteral("Which strength should I choose?"));
+        QVERIFY(helpClosedByEscape);
         QCOMPARE(help->windowTitle(), QStringLiteral("Flicker FAQ"));
 
         // Asked from the menu, it is a plain window again, at the start of the document.
@@ -93,25 +96,34 @@ class HelpAboutTest : public QObject {
         QCOMPARE(help->RichEdit->textCursor().position(), 0);
     }
 
-    void InstalledDocumentsServeWhenTheStartFolderHasNone() {
-        // The installed layout beside this test program: ../share/calmview/.
-        const QString data =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/calmview");
+    void DocumentsBesideTheProgramServeWhenTheStartFolderHasNone() {
+        // As built, the documents lie beside the program; installed, in ../share/calmview/.
+        const QString program = QCoreApplication::applicationDirPath();
+        const QString data = program + QStringLiteral("/../share/calmview");
         QVERIFY(QDir().mkpath(data));
-        struct RemoveData {
-            QString Folder;
-            ~RemoveData() { QDir(Folder).removeRecursively(); }
-        } removeData{data};
-        WriteFile(data + "/PreparePhoto.rtf", "{\\rtf1 Installed guide\\par}");
+        struct RemoveCopies {
+            QString Data;
+            QString Beside;
+            ~RemoveCopies() {
+                QDir(Data).removeRecursively();
+                QFile::remove(Beside);
+            }
+        } removeCopies{data, program + "/PreparePhoto.rtf"};
         WriteFile(data + "/FlickerFAQ.rtf", "{\\rtf1 Installed questions\\par}");
+        WriteFile(program + "/PreparePhoto.rtf", "{\\rtf1 Guide beside the program\\par}");
         QTemporaryDir folder;
-        WriteFile(folder.filePath("FlickerFAQ.rtf"), "{\\rtf1 Questions beside the start\\par}");
         CalmviewWindows windows;
         windows.MainForm->StartDirectory = folder.path();
 
         windows.MainForm->Action(Command::HelpPrepare)->trigger();
-        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Installed guide"));
-        windows.MainForm->Action(Command::HelpFAQ)->trigger(); // the start folder's comes first
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(),
+                 QStringLiteral("Guide beside the program"));
+        windows.MainForm->Action(Command::HelpFAQ)->trigger();
+        QCOMPARE(windows.FormHelp->RichEdit->toPlainText(), QStringLiteral("Installed questions"));
+
+        // The start folder's copy comes first.
+        WriteFile(folder.filePath("FlickerFAQ.rtf"), "{\\rtf1 Questions beside the start\\par}");
+        windows.MainForm->Action(Command::HelpFAQ)->trigger();
         QCOMPARE(windows.FormHelp->RichEdit->toPlainText(),
                  QStringLiteral("Questions beside the start"));
     }

@@ -172,9 +172,8 @@ class SaveBatchTest : public QObject {
         Test->Open({folder.filePath("a.jpg")});
         Test->Trigger(Command::FileSave);
         QCOMPARE(Test->Errors.size(), 1);
-        QVERIFY2(
-            Test->Errors[0].startsWith("Cannot save " + folder.filePath("NoFlick/a.jpg") + ": "),
-            qPrintable(Test->Errors[0]));
+        QCOMPARE(Test->Errors[0], "Cannot save " + folder.filePath("NoFlick/a.jpg") +
+                                      ": a folder of that name is in the way.");
         QVERIFY(QFileInfo(folder.filePath("NoFlick/a.jpg")).isDir());
         QCOMPARE(QDir(folder.filePath("NoFlick")).entryList(QDir::Files | QDir::Hidden),
                  QStringList()); // no partial file left behind
@@ -275,9 +274,13 @@ class SaveBatchTest : public QObject {
         bool glyphWhileRunning = false;
         bool enabledAfterStop = true;
         bool glyphAfterStop = false;
+        bool listLockedWhileRunning = false;
         DuringRun(stopInRun - 1, [&] {
             glyphWhileRunning =
                 Test->Action(Command::FileDoALL)->property("imageIndex").toInt() == 50;
+            listLockedWhileRunning = !Test->Enabled(Command::ImageNext) &&
+                                     !Test->Enabled(Command::FileOpen) &&
+                                     Test->Enabled(Command::FileDoALL);
             Test->Trigger(Command::FileDoALL); // Stop
             enabledAfterStop = Test->Enabled(Command::FileDoALL);
             glyphAfterStop = Test->Action(Command::FileDoALL)->property("imageIndex").toInt() == 50;
@@ -285,6 +288,7 @@ class SaveBatchTest : public QObject {
         Test->Open(PathsIn(folder, inputs));
         Test->Trigger(Command::FileDoALL);
         QVERIFY(glyphWhileRunning);
+        QVERIFY(listLockedWhileRunning);
         QVERIFY(!enabledAfterStop);
         QVERIFY(glyphAfterStop);
         QCOMPARE(WrittenFiles(folder, inputs), written);
@@ -331,8 +335,8 @@ class SaveBatchTest : public QObject {
         const QStringList report = Test->Errors[0].split('\n');
         QCOMPARE(report.size(), 3);
         QCOMPARE(report[0], QStringLiteral("These pictures were not saved:"));
-        QVERIFY2(report[1].startsWith("Cannot save " + folder.filePath("NoFlick/b.jpg") + ": "),
-                 qPrintable(report[1]));
+        QCOMPARE(report[1], "Cannot save " + folder.filePath("NoFlick/b.jpg") +
+                                ": a folder of that name is in the way.");
         QCOMPARE(report[2],
                  "Not saved, the picture could not be loaded: " + folder.filePath("notes.png"));
         QVERIFY(Test->Enabled(Command::FileDoALL));

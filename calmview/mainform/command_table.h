@@ -9,7 +9,7 @@
 
 // One user command as the command list describes it. The hint's part before the first "|" is
 // the tool-tip, the rest the status-bar text; a hint without "|" serves for both.
-struct CommandSpec {
+struct CommandEntry {
     Command Id;
     const char *Name;
     const char *Category;
@@ -20,9 +20,9 @@ struct CommandSpec {
     int ImageIndex; // -1: no glyph
 };
 
-const std::array<CommandSpec, CommandCount> &CommandTable();
+const std::array<CommandEntry, CommandCount> &CommandTable();
 
-const CommandSpec &SpecOf(Command command);
+const CommandEntry &SpecOf(Command command);
 
 struct HintParts {
     QString ToolTip;

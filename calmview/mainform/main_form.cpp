@@ -92,22 +92,22 @@ void TMainForm::SetUserDialogs(std::unique_ptr<UserDialogs> dialogs) {
 }
 
 void TMainForm::CreateActions() {
-    for (const CommandSpec &spec : CommandTable()) {
-        auto *action = new QAction(QString::fromLatin1(spec.Caption), this);
-        action->setObjectName(QString::fromLatin1(spec.Name));
-        action->setProperty("category", QString::fromLatin1(spec.Category));
-        action->setProperty("imageIndex", spec.ImageIndex);
-        const HintParts hint = SplitHint(QString::fromLatin1(spec.Hint));
+    for (const CommandEntry &entry : CommandTable()) {
+        auto *action = new QAction(QString::fromLatin1(entry.Caption), this);
+        action->setObjectName(QString::fromLatin1(entry.Name));
+        action->setProperty("category", QString::fromLatin1(entry.Category));
+        action->setProperty("imageIndex", entry.ImageIndex);
+        const HintParts hint = SplitHint(QString::fromLatin1(entry.Hint));
         action->setToolTip(hint.ToolTip);
         action->setStatusTip(hint.StatusText);
-        if (spec.HasShortcut) {
-            action->setShortcut(QKeySequence(spec.Shortcut));
+        if (entry.HasShortcut) {
+            action->setShortcut(QKeySequence(entry.Shortcut));
         }
-        action->setIcon(GlyphIcon(spec.ImageIndex));
+        action->setIcon(GlyphIcon(entry.ImageIndex));
         // Menus show glyphs too, as the command list's icon list does.
         action->setIconVisibleInMenu(true);
         addAction(action); // shortcuts work while any part of the window has focus
-        Actions[IndexOf(spec.Id)] = action;
+        Actions[IndexOf(entry.Id)] = action;
     }
 }
 

@@ -28,9 +28,9 @@ class GlyphsTest : public QObject {
   private slots:
     void EveryCommandGlyphIsDrawnAndDistinct() {
         QList<int> indexes{50}; // the batch's glyph while it runs
-        for (const CommandSpec &spec : CommandTable()) {
-            if (spec.ImageIndex >= 0) {
-                indexes << spec.ImageIndex;
+        for (const CommandEntry &entry : CommandTable()) {
+            if (entry.ImageIndex >= 0) {
+                indexes << entry.ImageIndex;
             }
         }
         QSet<QByteArray> pictures;

@@ -67,18 +67,6 @@ inline Lanes ColumnButterfly(const __m128i *x) {
     return Combine(a1, b1, a2, b2, e0, e1, c1, c2);
 }
 
-// Transposes four rows of four 32-bit values in place.
-inline void Transpose4(__m128i &r0, __m128i &r1, __m128i &r2, __m128i &r3) {
-    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
-    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
-    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
-    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
-    r0 = _mm_unpacklo_epi64(t0, t1);
-    r1 = _mm_unpackhi_epi64(t0, t1);
-    r2 = _mm_unpacklo_epi64(t2, t3);
-    r3 = _mm_unpackhi_epi64(t2, t3);
-}
-
 } // namespace
 
 void InverseDctB(int16_t *block) {
@@ -135,7 +123,7 @@ void InverseDctB(int16_t *block) {
             __m128i r1 = rowOut[4 * quarter + 1][rowHalf];
             __m128i r2 = rowOut[4 * quarter + 2][rowHalf];
             __m128i r3 = rowOut[4 * quarter + 3][rowHalf];
-            Transpose4(r0, r1, r2, r3);
+            Transpose4x4(r0, r1, r2, r3);
             work[quarter][4 * rowHalf + 0] = r0;
             work[quarter][4 * rowHalf + 1] = r1;
             work[quarter][4 * rowHalf + 2] = r2;

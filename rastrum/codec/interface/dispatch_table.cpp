@@ -9,6 +9,7 @@
 #include "inverse_dct.h"
 #include "mcu_input.h"
 #include "output_stream.h"
+#include "processor_class.h"
 
 namespace rastrum {
 
@@ -17,7 +18,7 @@ namespace {
 // Nothing of the vector state needs clearing on x86-64 at the end of a call.
 void EndCallPlain() {}
 
-void FillDecoderRoutines(DispatchTable &table) {
+void FillDecoderRoutines(DispatchTable &table, bool /*avx2*/) {
     table.InverseDctA = InverseDctA;
     table.InverseDctAHalf = InverseDctAHalf;
     table.InverseDctAQuarter = InverseDctAQuarter;
@@ -55,7 +56,7 @@ void FillDecoderRoutines(DispatchTable &table) {
 
 // The encoder's routines.  Both methods' quantisers are one routine: their prepared tables hold
 // the same kind of unsigned reciprocals.
-void FillEncoderRoutines(DispatchTable &table) {
+void FillEncoderRoutines(DispatchTable &table, bool /*avx2*/) {
     table.ForwardDctA = encoder::ForwardDctA;
     table.ForwardDctB = encoder::ForwardDctB;
     table.QuantizeA = encoder::Quantize;
@@ -85,13 +86,14 @@ void FillEncoderRoutines(DispatchTable &table) {
 
 // Every class, 0 to 6 and any unknown value, gets the plain routines: on x86-64 they give the
 // results of each class exactly and are no slower than a class-specific routine would be.
-void FillDispatchTable(DispatchTable &table, int32_t) {
+void FillDispatchTable(DispatchTable &table, int32_t processorClass) {
+    const bool avx2 = UsesAvx2Routines(processorClass);
     const int32_t sosLength = table.SosLength;
     table = DispatchTable{};
     table.SosLength = sosLength;
     table.EndCall = EndCallPlain;
-    FillDecoderRoutines(table);
-    FillEncoderRoutines(table);
+    FillDecoderRoutines(table, avx2);
+    FillEncoderRoutines(table, avx2);
     table.ActiveQuantize = table.QuantizeA;
     table.ActiveDequantize = table.DequantizeA;
 }

@@ -85,4 +85,11 @@ int32_t DetectProcessorClass() {
     return ClassFromDescription(IdentifyProcessor());
 }
 
+bool ProcessorRunsAvx2() {
+    static const bool runs = __builtin_cpu_supports("avx2");
+    return runs;
+}
+
+bool UsesAvx2Routines(int32_t processorClass) { return processorClass == 6 && ProcessorRunsAvx2(); }
+
 } // namespace rastrum

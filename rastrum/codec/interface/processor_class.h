@@ -27,5 +27,10 @@ int32_t ClassFromDescription(const ProcessorDescription &description);
 int32_t ProcessorClassOverride();
 // Override if present, otherwise the class of this processor.
 int32_t DetectProcessorClass();
+// True when the processor and the system run AVX2 instructions.
+bool ProcessorRunsAvx2();
+// Whether a record of this class gets the AVX2 forms of the hot routines: only the highest class,
+// so that RASTRUM_USECPU below 6 selects the SSE2 forms on any machine.
+bool UsesAvx2Routines(int32_t processorClass);
 
 } // namespace rastrum

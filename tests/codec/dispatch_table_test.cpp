@@ -142,9 +142,11 @@ struct SlotCase {
     const void *Expected;
 };
 
-std::vector<SlotCase> Slots(const DispatchTable &t) {
+std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
     using namespace rastrum;
     using namespace rastrum::encoder;
+    // Class 6 on a processor with AVX2 gets the AVX2 forms of the encoder's hot routines.
+    const bool avx2 = UsesAvx2Routines(processorClass);
     return {
         {"ForwardDctA", Address(t.ForwardDctA), Address(ForwardDctA)},
         {"ForwardDctB", Address(t.ForwardDctB), Address(ForwardDctB)},
@@ -199,7 +201,8 @@ std::vector<SlotCase> Slots(const DispatchTable &t) {
         {"Ycck422Kernel", Address(t.Ycck422Kernel), Address(Ycck422KernelPlain)},
         {"Ycck420Kernel", Address(t.Ycck420Kernel), Address(Ycck420KernelPlain)},
         {"Copy4Kernel", Address(t.Copy4Kernel), Address(Copy4KernelPlain)},
-        {"EncodeBlock", Address(t.EncodeBlock), Address(EncodeBlock)},
+        {"EncodeBlock", Address(t.EncodeBlock),
+         avx2 ? Address(EncodeBlockAvx2) : Address(EncodeBlock)},
         {"DecodeBlock", Address(t.DecodeBlock), Address(DecodeBlockPlain)},
         {"SkipBlock", Address(t.SkipBlock), Address(SkipBlockPlain)},
         {"QuantizeA", Address(t.QuantizeA), Address(Quantize)},
@@ -211,13 +214,13 @@ std::vector<SlotCase> Slots(const DispatchTable &t) {
     };
 }
 
-TEST(DispatchTable, EveryClassGetsThePlainRoutines) {
+TEST(DispatchTable, EachClassGetsItsRoutines) {
     for (int32_t processorClass : {0, 1, 2, 3, 4, 5, 6, 7, -1}) {
         DispatchTable table;
         std::memset(&table, 0x5A, sizeof table); // stale contents must all be replaced
         table.SosLength = 0;
         rastrum::FillDispatchTable(table, processorClass);
-        const std::vector<SlotCase> slots = Slots(table);
+        const std::vector<SlotCase> slots = Slots(table, processorClass);
         // EndCall is the 63rd slot; it must exist and be callable at the end of every call.
         ASSERT_EQ(slots.size() + 1, static_cast<size_t>(rastrum::kDispatchSlotCount));
         ASSERT_NE(table.EndCall, nullptr);

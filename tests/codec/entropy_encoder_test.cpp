@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "dispatch_table.h"
 #include "entropy_decoder.h"
 #include "huffman_encoder.h"
 #include "output_stream.h"
+#include "processor_class.h"
 #include "progressive.h"
 #include "support/standard_huffman_tables.h"
 
@@ -154,14 +156,29 @@ struct Tables {
     }
 };
 
+// The block coder of every processor class this machine runs: the plain routine, and the AVX2
+// one where the processor has AVX2.
+struct Coder {
+    const char *Name;
+    BlockEncoder Routine;
+};
+
+std::vector<Coder> BlockCoders() {
+    std::vector<Coder> coders = {{"plain", EncodeBlock}};
+    if (ProcessorRunsAvx2()) {
+        coders.push_back({"AVX2", EncodeBlockAvx2});
+    }
+    return coders;
+}
+
 std::vector<uint8_t> CodeBlocks(const Tables &tables,
                                 const std::vector<std::array<int16_t, 64>> &blocks,
-                                CodecError &result) {
+                                CodecError &result, BlockEncoder coder = EncodeBlock) {
     Stream stream;
     int32_t predictor = 0;
     result = 0;
     for (const auto &block : blocks) {
-        result = EncodeBlock(stream.State().Stream, block.data(), &predictor, tables.Dc, tables.Ac);
+        result = coder(stream.State().Stream, block.data(), &predictor, tables.Dc, tables.Ac);
         if (result != 0) {
             return {};
         }
@@ -270,77 +287,207 @@ std::array<int16_t, 64> Zigzag(std::initializer_list<std::pair<int, int>> values
 
 TEST(BlockEncoder, WorkedExamples) {
     const Tables tables;
-    CodecError result = 0;
-    // A block of zeros with predictor 0: DC category 0 (00) and EOB (1010): 0x28 after padding.
-    EXPECT_EQ(CodeBlocks(tables, {Zigzag({})}, result), std::vector<uint8_t>({0x28}));
-    // DC difference 1 then -1: category 1 (010) with value bit 1, then 0 (0101 1010, 0100 ...).
-    const std::vector<uint8_t> plus = CodeBlocks(tables, {Zigzag({{0, 1}})}, result);
-    EXPECT_EQ(plus, std::vector<uint8_t>({0x5A}));
-    const std::vector<uint8_t> minus = CodeBlocks(tables, {Zigzag({{0, -1}})}, result);
-    EXPECT_EQ(minus, std::vector<uint8_t>({0x4A}));
+    for (const Coder &coder : BlockCoders()) {
+        CodecError result = 0;
+        // A block of zeros with predictor 0: DC category 0 (00) and EOB (1010): 0x28 after
+        // padding.
+        EXPECT_EQ(CodeBlocks(tables, {Zigzag({})}, result, coder.Routine),
+                  std::vector<uint8_t>({0x28}))
+            << coder.Name;
+        // DC difference 1 then -1: category 1 (010) with value bit 1, then 0 (0101 1010, 0100).
+        EXPECT_EQ(CodeBlocks(tables, {Zigzag({{0, 1}})}, result, coder.Routine),
+                  std::vector<uint8_t>({0x5A}))
+            << coder.Name;
+        EXPECT_EQ(CodeBlocks(tables, {Zigzag({{0, -1}})}, result, coder.Routine),
+                  std::vector<uint8_t>({0x4A}))
+            << coder.Name;
 
-    const struct {
-        const char *Name;
-        std::array<int16_t, 64> Block;
-    } cases[] = {
-        {"a run of 20 zeros before a 1 (ZRL, then 0x41)", Zigzag({{21, 1}})},
-        {"only coefficient 63 (no EOB)", Zigzag({{63, -3}})},
-        {"a run of 62 zeros", Zigzag({{0, 5}, {63, 1}})},
-        {"large values", Zigzag({{0, -2040}, {1, 1023}, {2, -1023}, {17, 512}})},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(CodeBlocks(tables, {c.Block}, result), PlainCodeBlocks(tables, {c.Block}))
-            << c.Name;
+        const struct {
+            const char *Name;
+            std::array<int16_t, 64> Block;
+        } cases[] = {
+            {"a run of 20 zeros before a 1 (ZRL, then 0x41)", Zigzag({{21, 1}})},
+            {"only coefficient 63 (no EOB)", Zigzag({{63, -3}})},
+            {"a run of 62 zeros", Zigzag({{0, 5}, {63, 1}})},
+            {"large values", Zigzag({{0, -2040}, {1, 1023}, {2, -1023}, {17, 512}})},
+        };
+        for (const auto &c : cases) {
+            EXPECT_EQ(CodeBlocks(tables, {c.Block}, result, coder.Routine),
+                      PlainCodeBlocks(tables, {c.Block}))
+                << c.Name << ", " << coder.Name;
+        }
+        // The ZRL and 0x41 codes of K.5: 11111111001 and 111011, then the value bit 1, then EOB.
+        PlainWriter expected;
+        expected.Put(0b00, 2);
+        expected.Put(0b11111111001, 11);
+        expected.Put(0b111011, 6);
+        expected.Put(1, 1);
+        expected.Put(0b1010, 4);
+        EXPECT_EQ(CodeBlocks(tables, {Zigzag({{21, 1}})}, result, coder.Routine), expected.Bytes())
+            << coder.Name;
     }
-    // The ZRL and 0x41 codes of K.5: 11111111001 and 111011, then the value bit 1, then EOB.
-    PlainWriter expected;
-    expected.Put(0b00, 2);
-    expected.Put(0b11111111001, 11);
-    expected.Put(0b111011, 6);
-    expected.Put(1, 1);
-    expected.Put(0b1010, 4);
-    EXPECT_EQ(CodeBlocks(tables, {Zigzag({{21, 1}})}, result), expected.Bytes());
 }
 
 TEST(BlockEncoder, RandomBlocksGiveThePlainCodersBytes) {
     const Tables tables;
-    std::mt19937 rng(4);
-    std::uniform_int_distribution<int> position(0, 63);
-    std::uniform_int_distribution<int> small(-1023, 1023);
-    std::uniform_int_distribution<int> dc(-2047, 2047);
-    for (int trial = 0; trial < 300; ++trial) {
-        std::vector<std::array<int16_t, 64>> blocks(20);
-        for (auto &block : blocks) {
-            block.fill(0);
-            const int count = position(rng);
-            for (int i = 0; i < count; ++i) {
-                const int k = 1 + position(rng) % 63;
-                block[kZigZagToNatural[k]] =
-                    static_cast<int16_t>(small(rng) >> (position(rng) % 10));
+    for (const Coder &coder : BlockCoders()) {
+        std::mt19937 rng(4);
+        std::uniform_int_distribution<int> position(0, 63);
+        std::uniform_int_distribution<int> small(-1023, 1023);
+        std::uniform_int_distribution<int> dc(-2047, 2047);
+        for (int trial = 0; trial < 300; ++trial) {
+            std::vector<std::array<int16_t, 64>> blocks(20);
+            for (auto &block : blocks) {
+                block.fill(0);
+                const int count = position(rng);
+                for (int i = 0; i < count; ++i) {
+                    const int k = 1 + position(rng) % 63;
+                    block[kZigZagToNatural[k]] =
+                        static_cast<int16_t>(small(rng) >> (position(rng) % 10));
+                }
+                block[0] = static_cast<int16_t>(dc(rng) / 2);
             }
-            block[0] = static_cast<int16_t>(dc(rng) / 2);
+            CodecError result = 0;
+            const std::vector<uint8_t> actual = CodeBlocks(tables, blocks, result, coder.Routine);
+            ASSERT_EQ(result, 0) << coder.Name;
+            ASSERT_EQ(actual, PlainCodeBlocks(tables, blocks))
+                << "trial " << trial << ", " << coder.Name;
         }
-        CodecError result = 0;
-        const std::vector<uint8_t> actual = CodeBlocks(tables, blocks, result);
-        ASSERT_EQ(result, 0);
-        ASSERT_EQ(actual, PlainCodeBlocks(tables, blocks)) << "trial " << trial;
     }
 }
 
 TEST(BlockEncoder, ValuesWithoutACodeAreRefused) {
     const Tables tables;
-    CodecError result = 0;
-    // DC difference 4095: category 12, which K.3 does not hold.
-    CodeBlocks(tables, {Zigzag({{0, 4095}})}, result);
-    EXPECT_EQ(result, CODEC_BAD_HUFFMAN_TABLE);
-    // AC 2047: size 11, beyond K.5.
-    CodeBlocks(tables, {Zigzag({{5, 2047}})}, result);
-    EXPECT_EQ(result, CODEC_BAD_HUFFMAN_TABLE);
-    // -32768 has no size category at all; nor has a DC difference of 65535.
-    CodeBlocks(tables, {Zigzag({{7, -32768}})}, result);
-    EXPECT_EQ(result, CODEC_DATA_ERROR);
-    CodeBlocks(tables, {Zigzag({{0, -32768}}), Zigzag({{0, 32767}})}, result);
-    EXPECT_EQ(result, CODEC_DATA_ERROR);
+    const struct {
+        const char *Name;
+        std::vector<std::array<int16_t, 64>> Blocks;
+        CodecError Result;
+    } cases[] = {
+        {"DC difference 4095: category 12, which K.3 does not hold",
+         {Zigzag({{0, 4095}})},
+         CODEC_BAD_HUFFMAN_TABLE},
+        {"AC 2047: size 11, beyond K.5", {Zigzag({{5, 2047}})}, CODEC_BAD_HUFFMAN_TABLE},
+        {"AC -32768: no size category", {Zigzag({{7, -32768}})}, CODEC_DATA_ERROR},
+        {"DC difference 65535", {Zigzag({{0, -32768}}), Zigzag({{0, 32767}})}, CODEC_DATA_ERROR},
+    };
+    for (const Coder &coder : BlockCoders()) {
+        for (const auto &c : cases) {
+            CodecError result = 0;
+            CodeBlocks(tables, c.Blocks, result, coder.Routine);
+            EXPECT_EQ(result, c.Result) << c.Name << ", " << coder.Name;
+        }
+    }
+}
+
+// Tables with a code for every symbol, so that values of every size reach the coder.
+struct EverySymbolTables {
+    HuffmanTable Dc{};
+    HuffmanTable Ac{};
+    EverySymbolTables() {
+        uint8_t values[256];
+        for (int i = 0; i < 256; ++i) {
+            values[i] = static_cast<uint8_t>(i);
+        }
+        const uint8_t dcCounts[16] = {0, 0, 0, 16};                 // 16 codes of 4 bits
+        const uint8_t acCounts[16] = {0, 0, 0, 0, 0, 0, 0, 255, 1}; // 255 of 8 bits, 1 of 9
+        EXPECT_EQ(BuildEncodeTable(dcCounts, values, Dc), 0);
+        EXPECT_EQ(BuildEncodeTable(acCounts, values, Ac), 0);
+    }
+};
+
+// What one coder leaves behind after a sequence of blocks into a buffer of `room` bytes.
+struct CoderOutcome {
+    CodecError Result = 0;
+    int BlocksCoded = 0;
+    int32_t Predictor = 0;
+    std::vector<uint8_t> Bytes;
+    uint64_t Accumulator = 0;
+    int32_t BitCount = 0;
+    bool operator==(const CoderOutcome &) const = default;
+};
+
+CoderOutcome RunCoder(BlockEncoder coder, const EverySymbolTables &tables,
+                      const std::vector<std::array<int16_t, 64>> &blocks, size_t room) {
+    std::vector<uint8_t> buffer(room, 0);
+    CodecProperties record;
+    std::memset(&record, 0, sizeof record);
+    EXPECT_EQ(CodecInit(&record), 0);
+    CodecState &state = record.CodecState;
+    state.JpegBuffer = buffer.data();
+    state.JpegBufferSize = static_cast<int32_t>(room);
+    OpenOutput(state);
+    CoderOutcome outcome;
+    for (const auto &block : blocks) {
+        outcome.Result =
+            coder(state.Stream, block.data(), &outcome.Predictor, tables.Dc, tables.Ac);
+        if (outcome.Result != 0) {
+            break;
+        }
+        ++outcome.BlocksCoded;
+    }
+    outcome.Bytes.assign(buffer.begin(), buffer.begin() + state.Stream.StreamByteCount);
+    outcome.Accumulator = state.Stream.BitAccumulator;
+    outcome.BitCount = state.Stream.BitCount;
+    CodecFree(&record);
+    return outcome;
+}
+
+// Blocks of every kind: any 16-bit value, the largest magnitudes, every coefficient non-zero,
+// long runs before the last position, and now and then -32768, which no size category holds.
+std::vector<std::array<int16_t, 64>> ExtremeBlocks(std::mt19937 &rng, int count) {
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::uniform_int_distribution<int> position(0, 63);
+    std::vector<std::array<int16_t, 64>> blocks(static_cast<size_t>(count));
+    for (auto &block : blocks) {
+        block.fill(0);
+        const int k = kind(rng);
+        for (int i = 0; i < 64; ++i) {
+            int value = 0;
+            switch (k) {
+            case 0:
+                value = any(rng) >> (position(rng) % 16);
+                break;
+            case 1:
+                value = (position(rng) % 2 ? 32767 : -32767) >> (position(rng) % 4);
+                break;
+            case 2:
+                value = position(rng) % 2 ? 1 : -1;
+                break;
+            case 3:
+                value = i == 63 || i == 0 ? any(rng) : 0;
+                break;
+            case 4:
+                value = position(rng) < 6 ? any(rng) >> 4 : 0;
+                break;
+            default:
+                value = position(rng) == 0 ? -32768 : any(rng) >> 8;
+                break;
+            }
+            block[i] = static_cast<int16_t>(value == -32768 && k != 5 ? 0 : value);
+        }
+    }
+    return blocks;
+}
+
+TEST(BlockEncoder, FastFormsKeepThePlainRoutinesOutcome) {
+    if (!ProcessorRunsAvx2()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    const EverySymbolTables tables;
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int> tightRoom(1, 400);
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::vector<std::array<int16_t, 64>> blocks = ExtremeBlocks(rng, 8);
+        // Every fourth trial writes into a buffer too small for it: the same bytes before -28.
+        const size_t room = trial % 4 == 3 ? static_cast<size_t>(tightRoom(rng)) : size_t{1} << 14;
+        const CoderOutcome plain = RunCoder(EncodeBlock, tables, blocks, room);
+        const CoderOutcome fast = RunCoder(EncodeBlockAvx2, tables, blocks, room);
+        ASSERT_TRUE(fast == plain)
+            << "trial " << trial << ", room " << room << ": result " << fast.Result << " vs "
+            << plain.Result << ", blocks " << fast.BlocksCoded << " vs " << plain.BlocksCoded
+            << ", bytes " << fast.Bytes.size() << " vs " << plain.Bytes.size();
+    }
 }
 
 // ---- Optimal tables

@@ -42,4 +42,8 @@ inline int32_t PutSymbol(BitWriter &writer, const HuffmanTable &table, int32_t s
 int32_t EncodeBlock(CodecStream &stream, const int16_t *block, int32_t *predictor,
                     const HuffmanTable &dc, const HuffmanTable &ac);
 
+// The same with AVX2, for records whose processor class gets the AVX2 routines.
+int32_t EncodeBlockAvx2(CodecStream &stream, const int16_t *block, int32_t *predictor,
+                        const HuffmanTable &dc, const HuffmanTable &ac);
+
 } // namespace rastrum::encoder

@@ -56,14 +56,14 @@ void FillDecoderRoutines(DispatchTable &table, bool /*avx2*/) {
 
 // The encoder's routines.  Both methods' quantisers are one routine: their prepared tables hold
 // the same kind of unsigned reciprocals.
-void FillEncoderRoutines(DispatchTable &table, bool /*avx2*/) {
+void FillEncoderRoutines(DispatchTable &table, bool avx2) {
     table.ForwardDctA = encoder::ForwardDctA;
     table.ForwardDctB = encoder::ForwardDctB;
     table.QuantizeA = encoder::Quantize;
     table.QuantizeB = encoder::Quantize;
     table.OpenOutput = encoder::OpenOutput;
     table.PutBytes = encoder::PutBytes;
-    table.EncodeBlock = encoder::EncodeBlock;
+    table.EncodeBlock = avx2 ? encoder::EncodeBlockAvx2 : encoder::EncodeBlock;
 
     table.GreyInKernel = encoder::GreyInKernel;
     table.Rgb444InKernel = encoder::Rgb444InKernel;
@@ -84,8 +84,9 @@ void FillEncoderRoutines(DispatchTable &table, bool /*avx2*/) {
 
 } // namespace
 
-// Every class, 0 to 6 and any unknown value, gets the plain routines: on x86-64 they give the
-// results of each class exactly and are no slower than a class-specific routine would be.
+// Every class, 0 to 6 and any unknown value, gets the plain routines, which give the results of
+// each class exactly; class 6 on a processor with AVX2 gets AVX2 forms of the encoder's hot
+// routines in their place, each giving exactly the bytes of the plain one.
 void FillDispatchTable(DispatchTable &table, int32_t processorClass) {
     const bool avx2 = UsesAvx2Routines(processorClass);
     const int32_t sosLength = table.SosLength;

@@ -149,7 +149,8 @@ std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
     const bool avx2 = UsesAvx2Routines(processorClass);
     return {
         {"ForwardDctA", Address(t.ForwardDctA), Address(ForwardDctA)},
-        {"ForwardDctB", Address(t.ForwardDctB), Address(ForwardDctB)},
+        {"ForwardDctB", Address(t.ForwardDctB),
+         avx2 ? Address(ForwardDctBAvx2) : Address(ForwardDctB)},
         {"InverseDctA", Address(t.InverseDctA), Address(InverseDctA)},
         {"InverseDctAHalf", Address(t.InverseDctAHalf), Address(InverseDctAHalf)},
         {"InverseDctAQuarter", Address(t.InverseDctAQuarter), Address(InverseDctAQuarter)},
@@ -205,8 +206,8 @@ std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
          avx2 ? Address(EncodeBlockAvx2) : Address(EncodeBlock)},
         {"DecodeBlock", Address(t.DecodeBlock), Address(DecodeBlockPlain)},
         {"SkipBlock", Address(t.SkipBlock), Address(SkipBlockPlain)},
-        {"QuantizeA", Address(t.QuantizeA), Address(Quantize)},
-        {"QuantizeB", Address(t.QuantizeB), Address(Quantize)},
+        {"QuantizeA", Address(t.QuantizeA), avx2 ? Address(QuantizeAvx2) : Address(Quantize)},
+        {"QuantizeB", Address(t.QuantizeB), avx2 ? Address(QuantizeAvx2) : Address(Quantize)},
         {"ActiveQuantize", Address(t.ActiveQuantize), Address(t.QuantizeA)},
         {"DequantizeA", Address(t.DequantizeA), Address(DequantizeA)},
         {"DequantizeB", Address(t.DequantizeB), Address(DequantizeB)},

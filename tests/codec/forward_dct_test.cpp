@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "entropy_decoder.h"
 #include "forward_dct.h"
+#include "processor_class.h"
 
 namespace rastrum::encoder {
 namespace {
@@ -320,15 +322,33 @@ TEST(ForwardDct, WorkedExamples) {
     }
 }
 
+// Each routine with the forms this machine runs: the plain one, and the AVX2 one where the
+// processor has AVX2.
+template <typename Routine> struct Form {
+    const char *Name;
+    Routine Run;
+};
+
+template <typename Routine> std::vector<Form<Routine>> FormsOf(Routine plain, Routine avx2) {
+    std::vector<Form<Routine>> forms = {{"plain", plain}};
+    if (ProcessorRunsAvx2()) {
+        forms.push_back({"AVX2", avx2});
+    }
+    return forms;
+}
+
 TEST(ForwardDct, MethodBMatchesTheFormulasBitForBit) {
-    std::mt19937 rng(7);
-    for (Kind kind : kKinds) {
-        for (int trial = 0; trial < 20000; ++trial) {
-            Block expected = RandomBlock(rng, kind);
-            Block actual = expected;
-            ReferenceForwardDctB(expected);
-            ForwardDctB(actual.data());
-            ASSERT_EQ(actual, expected) << NameOf(kind) << ", trial " << trial;
+    for (const auto &form : FormsOf(ForwardDctB, ForwardDctBAvx2)) {
+        std::mt19937 rng(7);
+        for (Kind kind : kKinds) {
+            for (int trial = 0; trial < 20000; ++trial) {
+                Block expected = RandomBlock(rng, kind);
+                Block actual = expected;
+                ReferenceForwardDctB(expected);
+                form.Run(actual.data());
+                ASSERT_EQ(actual, expected)
+                    << NameOf(kind) << ", trial " << trial << ", " << form.Name;
+            }
         }
     }
 }
@@ -372,35 +392,40 @@ TEST(ForwardDct, MethodBIsTheDct) {
 }
 
 TEST(Quantize, MatchesTheFormulaForEveryCoefficientAndReciprocal) {
-    std::mt19937 rng(10);
-    std::uniform_int_distribution<int> any(-32768, 32767);
-    std::uniform_int_distribution<int> reciprocal(0, 65535);
-    for (int trial = 0; trial < 20000; ++trial) {
-        Block block;
-        int16_t table[64];
-        for (int i = 0; i < 64; ++i) {
-            block[i] = static_cast<int16_t>(any(rng));
-            table[i] = static_cast<int16_t>(static_cast<uint16_t>(reciprocal(rng)));
+    for (const auto &form : FormsOf(Quantize, QuantizeAvx2)) {
+        std::mt19937 rng(10);
+        std::uniform_int_distribution<int> any(-32768, 32767);
+        std::uniform_int_distribution<int> reciprocal(0, 65535);
+        for (int trial = 0; trial < 20000; ++trial) {
+            Block block;
+            int16_t table[64];
+            for (int i = 0; i < 64; ++i) {
+                block[i] = static_cast<int16_t>(any(rng));
+                table[i] = static_cast<int16_t>(static_cast<uint16_t>(reciprocal(rng)));
+            }
+            // The edges of both ranges.
+            block[0] = -32768;
+            block[1] = 32767;
+            block[2] = -32768;
+            block[3] = 32767;
+            table[0] = static_cast<int16_t>(uint16_t{65535});
+            table[1] = static_cast<int16_t>(uint16_t{65535});
+            table[2] = static_cast<int16_t>(uint16_t{32768});
+            table[3] = static_cast<int16_t>(uint16_t{32767});
+            Block expected = block;
+            ReferenceQuantize(expected, table);
+            form.Run(block.data(), table);
+            ASSERT_EQ(block, expected) << "trial " << trial << ", " << form.Name;
         }
-        // The edges of both ranges.
-        block[0] = -32768;
-        block[1] = 32767;
-        table[0] = static_cast<int16_t>(uint16_t{65535});
-        table[1] = static_cast<int16_t>(uint16_t{65535});
-        table[2] = static_cast<int16_t>(uint16_t{32768});
-        Block expected = block;
-        ReferenceQuantize(expected, table);
-        Quantize(block.data(), table);
-        ASSERT_EQ(block, expected) << "trial " << trial;
+        // q = 1 keeps the coefficient; halves round up.
+        int16_t ones[64];
+        std::fill(ones, ones + 64, int16_t{1});
+        PrepareQuantTableB(ones);
+        Block block{};
+        block[5] = -517;
+        form.Run(block.data(), ones);
+        EXPECT_EQ(block[5], -517) << form.Name;
     }
-    // q = 1 keeps the coefficient; halves round up.
-    int16_t ones[64];
-    std::fill(ones, ones + 64, int16_t{1});
-    PrepareQuantTableB(ones);
-    Block block{};
-    block[5] = -517;
-    Quantize(block.data(), ones);
-    EXPECT_EQ(block[5], -517);
 }
 
 } // namespace

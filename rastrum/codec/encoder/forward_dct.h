@@ -25,9 +25,13 @@ void PrepareQuantTableB(int16_t *table);
 void ForwardDctA(int16_t *block);
 // Forward DCT, method B: outputs F(u, v), rounded.
 void ForwardDctB(int16_t *block);
+// The same with AVX2, for records whose processor class gets the AVX2 routines.
+void ForwardDctBAvx2(int16_t *block);
 
 // The quantiser of both methods: each coefficient x becomes (x * r + 16384) >> 15 with r the
 // unsigned reciprocal at the same position, kept to 16 bits.
 void Quantize(int16_t *block, const int16_t *table);
+// The same with AVX2.
+void QuantizeAvx2(int16_t *block, const int16_t *table);
 
 } // namespace rastrum::encoder

@@ -58,9 +58,9 @@ void FillDecoderRoutines(DispatchTable &table, bool /*avx2*/) {
 // the same kind of unsigned reciprocals.
 void FillEncoderRoutines(DispatchTable &table, bool avx2) {
     table.ForwardDctA = encoder::ForwardDctA;
-    table.ForwardDctB = encoder::ForwardDctB;
-    table.QuantizeA = encoder::Quantize;
-    table.QuantizeB = encoder::Quantize;
+    table.ForwardDctB = avx2 ? encoder::ForwardDctBAvx2 : encoder::ForwardDctB;
+    table.QuantizeA = avx2 ? encoder::QuantizeAvx2 : encoder::Quantize;
+    table.QuantizeB = table.QuantizeA;
     table.OpenOutput = encoder::OpenOutput;
     table.PutBytes = encoder::PutBytes;
     table.EncodeBlock = avx2 ? encoder::EncodeBlockAvx2 : encoder::EncodeBlock;

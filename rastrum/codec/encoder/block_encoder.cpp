@@ -7,6 +7,7 @@
 
 #include "entropy_decoder.h"
 #include "huffman_encoder.h"
+#include "zigzag_flags.h"
 
 namespace rastrum::encoder {
 
@@ -14,31 +15,6 @@ namespace {
 
 constexpr int32_t kEndOfBlock = 0x00;
 constexpr int32_t kZeroRun = 0xF0;
-
-// For each row r of a block and each byte b of non-zero flags of that row (bit c: column c), the
-// flags of those coefficients at their zig-zag positions.
-struct ZigZagMasks {
-    uint64_t Of[8][256];
-    constexpr ZigZagMasks() : Of{} {
-        uint8_t position[64] = {};
-        for (int k = 0; k < 64; ++k) {
-            position[kZigZagToNatural[k]] = static_cast<uint8_t>(k);
-        }
-        for (int r = 0; r < 8; ++r) {
-            for (int b = 0; b < 256; ++b) {
-                uint64_t mask = 0;
-                for (int c = 0; c < 8; ++c) {
-                    if ((b >> c) & 1) {
-                        mask |= uint64_t{1} << position[8 * r + c];
-                    }
-                }
-                Of[r][b] = mask;
-            }
-        }
-    }
-};
-
-constexpr ZigZagMasks kZigZagMasks;
 
 struct PreparedBlock {
     alignas(16) uint16_t Bits[64]; // by natural position: v, or v - 1 for negative v, cut to size
@@ -99,12 +75,7 @@ void Prepare(const int16_t *block, PreparedBlock &prepared) {
         const __m128i zeroBytes = _mm_packs_epi16(isZero[0], isZero[1]);
         zeros |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(zeroBytes))} << (16 * group);
     }
-    const uint64_t natural = ~zeros;
-    uint64_t zigzag = 0;
-    for (int r = 0; r < 8; ++r) {
-        zigzag |= kZigZagMasks.Of[r][(natural >> (8 * r)) & 0xFF];
-    }
-    prepared.NonZero = zigzag;
+    prepared.NonZero = ZigZagFlags(~zeros);
     prepared.TooLarge = _mm_movemask_epi8(tooLarge) != 0;
 }
 

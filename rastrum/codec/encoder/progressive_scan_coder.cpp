@@ -2,7 +2,13 @@
 // walk and the same decisions (a template over what happens to a symbol), so the tables built
 // from the counts hold a code for every symbol the coding pass writes.  Per block: DC first and
 // refinement, AC first and refinement with end-of-band runs and correction bits (T.81 G.1.2).
+// The AC passes find the coefficients that matter in a block from bit flags formed with SSE2
+// (present on every x86-64 processor) and step from one to the next, so the zeros between them
+// cost nothing but a subtraction.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "dispatch_table.h"
@@ -11,6 +17,7 @@
 #include "marker_writer.h"
 #include "output_stream.h"
 #include "progressive.h"
+#include "zigzag_flags.h"
 
 namespace rastrum::encoder {
 
@@ -64,6 +71,42 @@ class WritingSink {
     const HuffmanTable *tables_;
     BitWriter writer_;
 };
+
+// Bit k (zig-zag position k) of NonZero is set where the coefficient's magnitude shifted right by
+// `al` is not 0, of One where it is 1.
+struct BandFlags {
+    uint64_t NonZero;
+    uint64_t One;
+};
+
+BandFlags FlagsOf(const int16_t *block, int32_t al) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i shift = _mm_cvtsi32_si128(al);
+    uint64_t zeros = 0;
+    uint64_t ones = 0;
+    for (int pair = 0; pair < 4; ++pair) {
+        __m128i isZero[2];
+        __m128i isOne[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * pair + 8 * half));
+            const __m128i sign = _mm_srai_epi16(v, 15);
+            // -32768 gives 0x8000, which the logical shift takes as 32768.
+            const __m128i magnitude =
+                _mm_srl_epi16(_mm_sub_epi16(_mm_xor_si128(v, sign), sign), shift);
+            isZero[half] = _mm_cmpeq_epi16(magnitude, zero);
+            isOne[half] = _mm_cmpeq_epi16(magnitude, one);
+        }
+        const auto rowsZero =
+            static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(isZero[0], isZero[1])));
+        const auto rowsOne =
+            static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(isOne[0], isOne[1])));
+        zeros |= uint64_t{rowsZero} << (16 * pair);
+        ones |= uint64_t{rowsOne} << (16 * pair);
+    }
+    return BandFlags{ZigZagFlags(~zeros), ZigZagFlags(ones)};
+}
 
 template <typename Sink> class ScanCoder {
   public:
@@ -135,6 +178,7 @@ template <typename Sink> class ScanCoder {
         const int32_t h = component.HSampling;
         const int32_t v = component.VSampling;
         acTable_ = state_.AcTableOfComponent[component.FrameIndex];
+        band_ = (~uint64_t{0} << scan_.SpectralStart) & (~uint64_t{0} >> (63 - scan_.SpectralEnd));
         const int32_t wide = std::min(state_.McusPerRow * h, (state_.JpegWidth + 7) / 8);
         const int32_t high = std::min(state_.McusPerColumn * v, (state_.JpegHeight + 7) / 8);
         const int64_t blocks = int64_t{wide} * high;
@@ -174,14 +218,15 @@ template <typename Sink> class ScanCoder {
     }
 
     int32_t AcFirst(const int16_t *block) {
-        int32_t run = 0;
-        for (int32_t k = scan_.SpectralStart; k <= scan_.SpectralEnd; ++k) {
+        uint64_t pending = FlagsOf(block, scan_.ApproxLow).NonZero & band_;
+        int32_t previous = scan_.SpectralStart - 1;
+        while (pending != 0) {
+            const int32_t k = std::countr_zero(pending);
+            pending &= pending - 1;
+            int32_t run = k - previous - 1;
+            previous = k;
             const int32_t value = block[kZigZagToNatural[k]];
             const int32_t magnitude = std::abs(value) >> scan_.ApproxLow;
-            if (magnitude == 0) {
-                ++run;
-                continue;
-            }
             if (const int32_t result = EmitEobRun(); result != CODEC_SUCCESS) {
                 return result;
             }
@@ -202,31 +247,30 @@ template <typename Sink> class ScanCoder {
                 result != CODEC_SUCCESS) {
                 return result;
             }
-            run = 0;
         }
-        if (run > 0 && ++eobRun_ == kEobRunLimit) {
+        // Zeros after the last coefficient sent: the block joins the end-of-band run.
+        if (previous < scan_.SpectralEnd && ++eobRun_ == kEobRunLimit) {
             return EmitEobRun();
         }
         return CODEC_SUCCESS;
     }
 
     int32_t AcRefine(const int16_t *block) {
-        int32_t magnitude[64];
-        int32_t lastNewlySignificant = -1;
-        for (int32_t k = scan_.SpectralStart; k <= scan_.SpectralEnd; ++k) {
-            magnitude[k] = std::abs(int32_t{block[kZigZagToNatural[k]]}) >> scan_.ApproxLow;
-            if (magnitude[k] == 1) {
-                lastNewlySignificant = k;
-            }
-        }
+        const BandFlags flags = FlagsOf(block, scan_.ApproxLow);
+        uint64_t pending = flags.NonZero & band_;
+        const uint64_t newlySignificant = flags.One & band_;
+        const int32_t lastNewlySignificant =
+            newlySignificant == 0 ? -1 : 63 - std::countl_zero(newlySignificant);
+        // Zeros since the last symbol; coefficients that were significant before do not count.
         int32_t run = 0;
+        int32_t previous = scan_.SpectralStart - 1;
         int32_t blockBitsStart = pendingBits_; // this block's correction bits follow the run's
         int32_t blockBits = 0;
-        for (int32_t k = scan_.SpectralStart; k <= scan_.SpectralEnd; ++k) {
-            if (magnitude[k] == 0) {
-                ++run;
-                continue;
-            }
+        while (pending != 0) {
+            const int32_t k = std::countr_zero(pending);
+            pending &= pending - 1;
+            run += k - previous - 1;
+            previous = k;
             while (run > 15 && k <= lastNewlySignificant) {
                 if (const int32_t result = EmitEobRun(); result != CODEC_SUCCESS) {
                     return result;
@@ -243,15 +287,17 @@ template <typename Sink> class ScanCoder {
                 blockBitsStart = 0;
                 blockBits = 0;
             }
-            if (magnitude[k] > 1) {
+            const int32_t value = block[kZigZagToNatural[k]];
+            if (((newlySignificant >> k) & 1) == 0) {
                 // Already significant: one correction bit, sent after the next symbol.
-                correction_[blockBitsStart + blockBits++] = static_cast<uint8_t>(magnitude[k] & 1);
+                correction_[blockBitsStart + blockBits++] =
+                    static_cast<uint8_t>((std::abs(value) >> scan_.ApproxLow) & 1);
                 continue;
             }
             if (const int32_t result = EmitEobRun(); result != CODEC_SUCCESS) {
                 return result;
             }
-            const uint32_t sign = block[kZigZagToNatural[k]] < 0 ? 0u : 1u;
+            const uint32_t sign = value < 0 ? 0u : 1u;
             if (const int32_t result = sink_.Code(acTable_, (run << 4) | 1, sign);
                 result != CODEC_SUCCESS) {
                 return result;
@@ -264,6 +310,7 @@ template <typename Sink> class ScanCoder {
             blockBits = 0;
             run = 0;
         }
+        run += scan_.SpectralEnd - previous;
         if (run > 0 || blockBits > 0) {
             ++eobRun_;
             pendingBits_ += blockBits;
@@ -307,6 +354,7 @@ template <typename Sink> class ScanCoder {
     const ScanHeader &scan_;
     Sink &sink_;
     int32_t acTable_ = 0;
+    uint64_t band_ = 0; // bits SpectralStart .. SpectralEnd of an AC scan
     int32_t predictor_[4] = {};
     int32_t eobRun_ = 0;
     int32_t pendingBits_ = 0;

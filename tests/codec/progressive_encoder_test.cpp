@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "encoder.h"
+#include "entropy_decoder.h"
 #include "frame_buffers.h"
 #include "huffman_encoder.h"
 #include "output_stream.h"
@@ -287,6 +289,92 @@ TEST(ProgressiveEncoder, SameCoefficientsAndPixelsAsTheSequentialWrite) {
                 EXPECT_NE(markers.find("DD"), std::string::npos) << markers;
                 EXPECT_NE(markers.find("D0"), std::string::npos) << markers;
             }
+        }
+    }
+}
+
+// Quantised coefficients handed over as raw planes come back exactly, as libjpeg-turbo reads the
+// progressive file: values of every size up to the largest a decoder takes, long zero runs, bands
+// with a single coefficient at their far end, magnitudes of 1 and 2 around each refinement bit,
+// and blocks with many coefficients that were significant before (many correction bits).
+TEST(ProgressiveEncoder, CoefficientPlanesComeBackExactly) {
+    constexpr int kWidth = 72;
+    constexpr int kHeight = 40;
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> large(-1023, 1023);
+    std::uniform_int_distribution<int> dc(-2040, 2040);
+    const auto coefficient = [&](int k, int blockKind) {
+        switch (blockKind) {
+        case 0:
+            return percent(rng) < 30 ? large(rng) >> (percent(rng) % 10) : 0;
+        case 1:
+            return percent(rng) < 50 ? (percent(rng) % 2 ? 1 : -1) * (1 + percent(rng) % 3) : 0;
+        case 2:
+            return k == 63 || k == 1 ? large(rng) : 0;
+        case 3:
+            return k > 40 && percent(rng) < 10 ? large(rng) >> 4 : 0;
+        case 4:
+            return percent(rng) < 90 ? large(rng) : 0;
+        default:
+            return 0;
+        }
+    };
+    for (int restart : {0, 1, 7}) {
+        // Three planes at 4:2:0: 5 x 3 MCUs of 16 x 16.
+        const int mcusWide = 5;
+        const int mcusHigh = 3;
+        std::vector<std::vector<int16_t>> planes(3);
+        int widths[3] = {mcusWide * 16, mcusWide * 8, mcusWide * 8};
+        int heights[3] = {mcusHigh * 16, mcusHigh * 8, mcusHigh * 8};
+        RawPlanes raw{};
+        for (int c = 0; c < 3; ++c) {
+            planes[c].assign(size_t(widths[c]) * heights[c], 0);
+            for (int by = 0; by < heights[c] / 8; ++by) {
+                for (int bx = 0; bx < widths[c] / 8; ++bx) {
+                    const int blockKind = kind(rng);
+                    for (int k = 0; k < 64; ++k) {
+                        const int natural = rastrum::kZigZagToNatural[k];
+                        const int value = k == 0 ? dc(rng) : coefficient(k, blockKind);
+                        planes[c][size_t(by * 8 + natural / 8) * widths[c] + bx * 8 + natural % 8] =
+                            static_cast<int16_t>(value);
+                    }
+                }
+            }
+            raw.Plane[c] = planes[c].data();
+        }
+        std::vector<uint8_t> target(1 << 20);
+        CodecProperties record;
+        std::memset(&record, 0, sizeof record);
+        ASSERT_EQ(CodecInit(&record), 0);
+        record.PixelWidth = kWidth;
+        record.PixelHeight = kHeight;
+        record.JpegWidth = kWidth;
+        record.JpegHeight = kHeight;
+        record.JpegBuffer = target.data();
+        record.JpegBufferSize = static_cast<int32_t>(target.size());
+        record.CodecState.RawPlanes = &raw;
+        record.CodecState.Progressive = 1;
+        record.CodecState.RestartInterval = restart;
+        ASSERT_EQ(CodecWrite(&record, IO_WRITE_IMAGE_MEMORY), 0) << "restart " << restart;
+        std::vector<uint8_t> jpeg(target.begin(), target.begin() + record.JpegBufferSize);
+        EXPECT_EQ(CodecFree(&record), 0);
+
+        const auto read = fixtures::ReferenceCoefficients(jpeg);
+        ASSERT_EQ(read.size(), 3u);
+        for (int c = 0; c < 3; ++c) {
+            int differences = 0;
+            for (int by = 0; by < read[c].BlocksHigh; ++by) {
+                for (int bx = 0; bx < read[c].BlocksWide; ++bx) {
+                    for (int i = 0; i < 64; ++i) {
+                        differences +=
+                            read[c].Blocks[(size_t(by) * read[c].BlocksWide + bx) * 64 + i] !=
+                            planes[c][size_t(by * 8 + i / 8) * widths[c] + bx * 8 + i % 8];
+                    }
+                }
+            }
+            EXPECT_EQ(differences, 0) << "restart " << restart << ", component " << c;
         }
     }
 }

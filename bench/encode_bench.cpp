@@ -1,7 +1,8 @@
 // Encoding speed: Rastrum and libjpeg-turbo (TurboJPEG, accurate integer DCT) encode the same
 // 1920 x 1080 BGR picture at quality 96 with 4:2:0 sampling into memory, sequential and
 // progressive, reported in megapixels per second and followed by the speed ratios Rastrum /
-// libjpeg-turbo.  Micro-benchmarks time the per-block routines of the default method.
+// libjpeg-turbo.  Micro-benchmarks time the per-block routines of the default method, plain and
+// AVX2.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -15,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "dispatch_table.h"
 #include "forward_dct.h"
 #include "huffman_encoder.h"
+#include "processor_class.h"
 #include "rastrum.h"
 #include "ratio_report.h"
 
@@ -193,20 +196,35 @@ std::vector<int16_t> MakeSamplePool() {
     return pool;
 }
 
-void ForwardDctBPerBlock(benchmark::State &state) {
+// The AVX2 forms need a processor that has AVX2.
+bool Runnable(benchmark::State &state, bool avx2) {
+    if (avx2 && !rastrum::ProcessorRunsAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return false;
+    }
+    return true;
+}
+
+void ForwardDctBPerBlock(benchmark::State &state, rastrum::BlockTransform transform, bool avx2) {
+    if (!Runnable(state, avx2)) {
+        return;
+    }
     const std::vector<int16_t> pool = MakeSamplePool();
     alignas(16) int16_t block[64];
     size_t next = 0;
     for (auto _ : state) {
         std::memcpy(block, &pool[next * 64], sizeof block);
-        rastrum::encoder::ForwardDctB(block);
+        transform(block);
         benchmark::DoNotOptimize(block);
         next = (next + 1) % kPoolBlocks;
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void QuantizePerBlock(benchmark::State &state) {
+void QuantizePerBlock(benchmark::State &state, rastrum::BlockQuantiser quantiser, bool avx2) {
+    if (!Runnable(state, avx2)) {
+        return;
+    }
     const std::vector<int16_t> pool = MakeSamplePool();
     alignas(16) int16_t table[64];
     for (int i = 0; i < 64; ++i) {
@@ -216,7 +234,7 @@ void QuantizePerBlock(benchmark::State &state) {
     size_t next = 0;
     for (auto _ : state) {
         std::memcpy(block, &pool[next * 64], sizeof block);
-        rastrum::encoder::Quantize(block, table);
+        quantiser(block, table);
         benchmark::DoNotOptimize(block);
         next = (next + 1) % kPoolBlocks;
     }
@@ -243,7 +261,10 @@ std::vector<int16_t> MakeQuantisedPool() {
     return pool;
 }
 
-void EncodeBlockPerBlock(benchmark::State &state) {
+void EncodeBlockPerBlock(benchmark::State &state, rastrum::BlockEncoder coder, bool avx2) {
+    if (!Runnable(state, avx2)) {
+        return;
+    }
     const std::vector<int16_t> pool = MakeQuantisedPool();
     CodecProperties record;
     std::memset(&record, 0, sizeof record);
@@ -273,16 +294,19 @@ void EncodeBlockPerBlock(benchmark::State &state) {
         if (next == 0) {
             rastrum::encoder::OpenOutput(codec);
         }
-        rastrum::encoder::EncodeBlock(codec.Stream, &pool[next * 64], &predictor, dc, ac);
+        coder(codec.Stream, &pool[next * 64], &predictor, dc, ac);
         next = (next + 1) % kPoolBlocks;
     }
     CodecFree(&record);
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(ForwardDctBPerBlock);
-BENCHMARK(QuantizePerBlock);
-BENCHMARK(EncodeBlockPerBlock);
+BENCHMARK_CAPTURE(ForwardDctBPerBlock, Plain, rastrum::encoder::ForwardDctB, false);
+BENCHMARK_CAPTURE(ForwardDctBPerBlock, Avx2, rastrum::encoder::ForwardDctBAvx2, true);
+BENCHMARK_CAPTURE(QuantizePerBlock, Plain, rastrum::encoder::Quantize, false);
+BENCHMARK_CAPTURE(QuantizePerBlock, Avx2, rastrum::encoder::QuantizeAvx2, true);
+BENCHMARK_CAPTURE(EncodeBlockPerBlock, Plain, rastrum::encoder::EncodeBlock, false);
+BENCHMARK_CAPTURE(EncodeBlockPerBlock, Avx2, rastrum::encoder::EncodeBlockAvx2, true);
 
 // ---- Ratio Rastrum / libjpeg-turbo
 

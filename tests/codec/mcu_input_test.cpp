@@ -12,6 +12,7 @@
 #include "dispatch_table.h"
 #include "encoder.h"
 #include "mcu_input.h"
+#include "processor_class.h"
 #include "record_copy.h"
 
 namespace rastrum::encoder {
@@ -131,8 +132,13 @@ TEST(InputKernels, ColourKernelsFollowTheFormulas) {
         {"Rgba444", Rgba444InKernel, Layout::Ycc444, 4, 0, true},
         {"Rgba422", Rgba422InKernel, Layout::Ycc422, 4, 0, true},
         {"Rgba420", Rgba420InKernel, Layout::Ycc420, 4, 0, true},
+        {"Rgb420 AVX2", Rgb420InKernelAvx2, Layout::Ycc420, 3, 0, false},
+        {"Bgr420 AVX2", Bgr420InKernelAvx2, Layout::Ycc420, 3, 2, false},
     };
     for (const KernelCase &c : cases) {
+        if (std::strstr(c.Name, "AVX2") != nullptr && !rastrum::ProcessorRunsAvx2()) {
+            continue;
+        }
         for (uint32_t seed = 1; seed <= 300; ++seed) {
             const Pixels p = RandomPixels(16, 16, c.Bytes, seed);
             const std::vector<int16_t> expected = ExpectedColourMcu(c, p);

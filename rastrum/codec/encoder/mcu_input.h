@@ -56,4 +56,9 @@ void Rgba422InKernel(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu);
 void Rgba420InKernel(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu);
 void Copy4InKernel(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu);
 
+// AVX2 forms of the 4:2:0 colour kernels, for records whose processor class gets the AVX2
+// routines.
+void Rgb420InKernelAvx2(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu);
+void Bgr420InKernelAvx2(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu);
+
 } // namespace rastrum::encoder

@@ -68,10 +68,10 @@ void FillEncoderRoutines(DispatchTable &table, bool avx2) {
     table.GreyInKernel = encoder::GreyInKernel;
     table.Rgb444InKernel = encoder::Rgb444InKernel;
     table.Rgb422InKernel = encoder::Rgb422InKernel;
-    table.Rgb420InKernel = encoder::Rgb420InKernel;
+    table.Rgb420InKernel = avx2 ? encoder::Rgb420InKernelAvx2 : encoder::Rgb420InKernel;
     table.Bgr444InKernel = encoder::Bgr444InKernel;
     table.Bgr422InKernel = encoder::Bgr422InKernel;
-    table.Bgr420InKernel = encoder::Bgr420InKernel;
+    table.Bgr420InKernel = avx2 ? encoder::Bgr420InKernelAvx2 : encoder::Bgr420InKernel;
     table.Copy444InKernel = encoder::Copy444InKernel;
     table.Copy422InKernel = encoder::Copy422InKernel;
     table.Copy420InKernel = encoder::Copy420InKernel;

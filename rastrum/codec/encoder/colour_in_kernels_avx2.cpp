@@ -1,0 +1,111 @@
+// The RGB and BGR 4:2:0 input kernels with AVX2: two pixel rows at once, the upper one in the low
+// 128-bit half of every vector and the lower one in the high half, so that each half does what
+// the SSE2 kernel does for one row; chroma comes from the channel sums of both rows added
+// together, with the SSE2 kernel's formulas.
+#include <immintrin.h>
+
+#include "avx2_target.h"
+#include "input_vectors.h"
+#include "mcu_input.h"
+
+namespace rastrum::encoder {
+
+namespace {
+
+struct Rows {
+    __m256i R;
+    __m256i G;
+    __m256i B;
+};
+
+// 16 bytes at `upper` and 16 at `lower` as one vector.
+RASTRUM_AVX2 inline __m256i LoadPair(const uint8_t *upper, const uint8_t *lower) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(upper))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower)), 1);
+}
+
+// The SSE2 kernels' byte transposition step, within each half.
+RASTRUM_AVX2 inline void TransposeStep(__m256i &x, __m256i &y, __m256i &z) {
+    const __m256i nextX = _mm256_unpackhi_epi8(_mm256_bslli_epi128(x, 8), y);
+    const __m256i nextY = _mm256_unpacklo_epi8(_mm256_bsrli_epi128(x, 8), z);
+    const __m256i nextZ = _mm256_unpackhi_epi8(_mm256_bslli_epi128(y, 8), z);
+    x = nextX;
+    y = nextY;
+    z = nextZ;
+}
+
+// Sixteen 3-byte pixels of two rows: channel c of the even pixels in even[c], of the odd pixels
+// in odd[c], 16-bit lanes.
+RASTRUM_AVX2 inline void Separate(const uint8_t *upper, const uint8_t *lower, __m256i even[3],
+                                  __m256i odd[3]) {
+    __m256i a = LoadPair(upper, lower);
+    __m256i b = LoadPair(upper + 16, lower + 16);
+    __m256i c = LoadPair(upper + 32, lower + 32);
+    TransposeStep(a, b, c);
+    TransposeStep(a, b, c);
+    TransposeStep(a, b, c);
+    const __m256i zero = _mm256_setzero_si256();
+    even[0] = _mm256_unpacklo_epi8(a, zero);
+    even[1] = _mm256_unpackhi_epi8(a, zero);
+    even[2] = _mm256_unpacklo_epi8(b, zero);
+    odd[0] = _mm256_unpackhi_epi8(b, zero);
+    odd[1] = _mm256_unpacklo_epi8(c, zero);
+    odd[2] = _mm256_unpackhi_epi8(c, zero);
+}
+
+RASTRUM_AVX2 inline __m256i Times(__m256i x, int16_t k) {
+    return _mm256_mullo_epi16(x, _mm256_set1_epi16(k));
+}
+
+// Y = (77 R + 150 G + 29 B - 32640) >> 8 on 16-bit lanes, as the SSE2 kernels compute it.
+RASTRUM_AVX2 inline __m256i Luma(const Rows &c) {
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_add_epi16(Times(c.R, 77), Times(c.G, 150)),
+                         _mm256_add_epi16(Times(c.B, 29), _mm256_set1_epi16(-32640)));
+    return _mm256_srai_epi16(sum, 8);
+}
+
+template <int Red>
+RASTRUM_AVX2 void Kernel420(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu) {
+    constexpr int kBlue = 2 - Red;
+    for (int row = 0; row < 16; row += 2) {
+        __m256i even[3];
+        __m256i odd[3];
+        Separate(pixels + row * stride, pixels + (row + 1) * stride, even, odd);
+        const Rows evenColour{even[Red], even[1], even[kBlue]};
+        const Rows oddColour{odd[Red], odd[1], odd[kBlue]};
+        const __m256i evenLuma = Luma(evenColour);
+        const __m256i oddLuma = Luma(oddColour);
+        const __m256i first = _mm256_unpacklo_epi16(evenLuma, oddLuma); // pixels 0..7
+        const __m256i last = _mm256_unpackhi_epi16(evenLuma, oddLuma);  // pixels 8..15
+        vectors::StoreWideRow(mcu, row, _mm256_castsi256_si128(first),
+                              _mm256_castsi256_si128(last));
+        vectors::StoreWideRow(mcu, row + 1, _mm256_extracti128_si256(first, 1),
+                              _mm256_extracti128_si256(last, 1));
+        // Channel sums of each 2 x 2 cell: the pixel pairs of a row, then both rows.
+        const __m256i pairR = _mm256_add_epi16(evenColour.R, oddColour.R);
+        const __m256i pairG = _mm256_add_epi16(evenColour.G, oddColour.G);
+        const __m256i pairB = _mm256_add_epi16(evenColour.B, oddColour.B);
+        const __m128i r =
+            _mm_add_epi16(_mm256_castsi256_si128(pairR), _mm256_extracti128_si256(pairR, 1));
+        const __m128i g =
+            _mm_add_epi16(_mm256_castsi256_si128(pairG), _mm256_extracti128_si256(pairG, 1));
+        const __m128i b =
+            _mm_add_epi16(_mm256_castsi256_si128(pairB), _mm256_extracti128_si256(pairB, 1));
+        vectors::StoreRow(mcu + 256 + 4 * row, vectors::BlueDifferenceOf<4>(r, g, b));
+        vectors::StoreRow(mcu + 320 + 4 * row, vectors::RedDifferenceOf<4>(r, g, b));
+    }
+}
+
+} // namespace
+
+RASTRUM_AVX2 void Rgb420InKernelAvx2(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu) {
+    Kernel420<0>(pixels, stride, mcu);
+}
+
+RASTRUM_AVX2 void Bgr420InKernelAvx2(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu) {
+    Kernel420<2>(pixels, stride, mcu);
+}
+
+} // namespace rastrum::encoder

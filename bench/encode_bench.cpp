@@ -1,8 +1,8 @@
 // Encoding speed: Rastrum and libjpeg-turbo (TurboJPEG, accurate integer DCT) encode the same
-// 1920 x 1080 BGR picture at quality 96 with 4:2:0 sampling into memory, sequential and
-// progressive, reported in megapixels per second and followed by the speed ratios Rastrum /
-// libjpeg-turbo.  Micro-benchmarks time the per-block routines of the default method, plain and
-// AVX2.
+// 1920 x 1080 and 720 x 576 BGR pictures at quality 96 with 4:2:0 sampling into memory,
+// sequential and progressive, reported in megapixels per second and followed by the speed ratios
+// Rastrum / libjpeg-turbo.  Micro-benchmarks time the per-block routines of the default method,
+// plain and AVX2.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -25,29 +25,36 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+// The two frame sizes calmview-batch handles most: full HD and PAL.
+struct Frame {
+    int Width;
+    int Height;
+};
+constexpr Frame kFullHd = {1920, 1080};
+constexpr Frame kPal = {720, 576};
 constexpr int kQuality = 96;
 
 // The same kind of picture as the decoding benchmark: gradients, hard-edged tiles, fine stripes
 // of rising frequency, a disc of rings and noise, here in BGR order.
-std::vector<uint8_t> MakeRichPicture() {
-    std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * kHeight * 3);
+std::vector<uint8_t> MakeRichPicture(Frame frame) {
+    const int width = frame.Width;
+    const int height = frame.Height;
+    std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3);
     std::mt19937 rng(1);
     std::normal_distribution<double> noise(0.0, 6.0);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const double fx = double(x) / kWidth;
-            const double fy = double(y) / kHeight;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double fx = double(x) / width;
+            const double fy = double(y) / height;
             double r = 255 * fx;
             double g = 255 * fy;
             double b = 128 + 100 * std::sin(fx * 9 + fy * 5);
-            if (x > kWidth / 2) {
+            if (x > width / 2) {
                 const double stripes = std::sin(x * (0.05 + fx * 0.6)) * 70;
                 r += stripes;
                 g -= stripes;
             }
-            if (y > kHeight / 2 && ((x / 64 + y / 48) % 3) == 0) {
+            if (y > height / 2 && ((x / 64 + y / 48) % 3) == 0) {
                 r = 250;
                 g = 30;
                 b = 40 + (x % 64) * 3;
@@ -61,7 +68,7 @@ std::vector<uint8_t> MakeRichPicture() {
                 b = 200;
             }
             const double n = noise(rng);
-            uint8_t *pixel = &bgr[(static_cast<size_t>(y) * kWidth + x) * 3];
+            uint8_t *pixel = &bgr[(static_cast<size_t>(y) * width + x) * 3];
             pixel[0] = static_cast<uint8_t>(std::clamp(b + n, 0.0, 255.0));
             pixel[1] = static_cast<uint8_t>(std::clamp(g + n, 0.0, 255.0));
             pixel[2] = static_cast<uint8_t>(std::clamp(r + n, 0.0, 255.0));
@@ -70,30 +77,36 @@ std::vector<uint8_t> MakeRichPicture() {
     return bgr;
 }
 
-const std::vector<uint8_t> &Picture() {
-    static const std::vector<uint8_t> picture = MakeRichPicture();
+const std::vector<uint8_t> &Picture(Frame frame) {
+    static std::map<int, std::vector<uint8_t>> pictures;
+    std::vector<uint8_t> &picture = pictures[frame.Width];
+    if (picture.empty()) {
+        picture = MakeRichPicture(frame);
+    }
     return picture;
 }
 
 // Room for any picture of this size at this quality.
-constexpr size_t kOutputRoom = size_t{kWidth} * kHeight * 3;
+size_t OutputRoom(Frame frame) {
+    return size_t(frame.Width) * size_t(frame.Height) * 3;
+}
 
 // One whole encode as a caller of the library makes it; returns the result code and the size.
-CodecError EncodeWithRastrum(const std::vector<uint8_t> &bgr, bool progressive,
+CodecError EncodeWithRastrum(const std::vector<uint8_t> &bgr, Frame frame, bool progressive,
                              std::vector<uint8_t> &jpeg, int32_t &size) {
     CodecProperties record;
     std::memset(&record, 0, sizeof record);
     CodecError result = CodecInit(&record);
     if (result == CODEC_SUCCESS) {
         record.PixelBuffer = const_cast<uint8_t *>(bgr.data());
-        record.PixelWidth = kWidth;
-        record.PixelHeight = kHeight;
+        record.PixelWidth = frame.Width;
+        record.PixelHeight = frame.Height;
         record.PixelChannels = 3;
         record.PixelColour = COLOUR_BGR;
         record.JpegBuffer = jpeg.data();
         record.JpegBufferSize = static_cast<int32_t>(jpeg.size());
-        record.JpegWidth = kWidth;
-        record.JpegHeight = kHeight;
+        record.JpegWidth = frame.Width;
+        record.JpegHeight = frame.Height;
         record.JpegChannels = 3;
         record.JpegColour = COLOUR_YCBCR;
         record.JpegSubsampling = SUBSAMPLING_420;
@@ -106,19 +119,19 @@ CodecError EncodeWithRastrum(const std::vector<uint8_t> &bgr, bool progressive,
     return result != CODEC_SUCCESS ? result : freed;
 }
 
-void SetMegapixelRate(benchmark::State &state) {
-    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6,
-                                                benchmark::Counter::kIsRate);
+void SetMegapixelRate(benchmark::State &state, Frame frame) {
+    state.counters["MP/s"] = benchmark::Counter(
+        double(state.iterations()) * frame.Width * frame.Height / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Peak signal-to-noise ratio of a decoded file against the picture, so that a fast but poor
 // encode shows.
-double PsnrOf(const uint8_t *jpeg, unsigned long size) {
-    const std::vector<uint8_t> &bgr = Picture();
+double PsnrOf(Frame frame, const uint8_t *jpeg, unsigned long size) {
+    const std::vector<uint8_t> &bgr = Picture(frame);
     std::vector<uint8_t> decoded(bgr.size());
     tjhandle handle = tjInitDecompress();
-    const int result = tjDecompress2(handle, jpeg, size, decoded.data(), kWidth, 0, kHeight,
-                                     TJPF_BGR, TJFLAG_ACCURATEDCT);
+    const int result = tjDecompress2(handle, jpeg, size, decoded.data(), frame.Width, 0,
+                                     frame.Height, TJPF_BGR, TJFLAG_ACCURATEDCT);
     tjDestroy(handle);
     if (result != 0) {
         return 0.0;
@@ -131,11 +144,11 @@ double PsnrOf(const uint8_t *jpeg, unsigned long size) {
     return 10.0 * std::log10(255.0 * 255.0 * double(bgr.size()) / squares);
 }
 
-void EncodeRastrum(benchmark::State &state, bool progressive) {
-    const std::vector<uint8_t> &bgr = Picture();
-    std::vector<uint8_t> jpeg(kOutputRoom);
+void EncodeRastrum(benchmark::State &state, Frame frame, bool progressive) {
+    const std::vector<uint8_t> &bgr = Picture(frame);
+    std::vector<uint8_t> jpeg(OutputRoom(frame));
     int32_t size = 0;
-    const CodecError first = EncodeWithRastrum(bgr, progressive, jpeg, size);
+    const CodecError first = EncodeWithRastrum(bgr, frame, progressive, jpeg, size);
     if (first != CODEC_SUCCESS) {
         const std::string message = "Rastrum cannot encode this picture: " + std::to_string(first) +
                                     " \"" + CodecErrorText(first) + "\"";
@@ -143,28 +156,28 @@ void EncodeRastrum(benchmark::State &state, bool progressive) {
         return;
     }
     for (auto _ : state) {
-        if (EncodeWithRastrum(bgr, progressive, jpeg, size) != CODEC_SUCCESS) {
+        if (EncodeWithRastrum(bgr, frame, progressive, jpeg, size) != CODEC_SUCCESS) {
             state.SkipWithError("Rastrum failed during the timed encodes");
             break;
         }
         benchmark::DoNotOptimize(jpeg.data());
     }
-    SetMegapixelRate(state);
+    SetMegapixelRate(state, frame);
     state.counters["jpeg_bytes"] = double(size);
-    state.counters["psnr_dB"] = PsnrOf(jpeg.data(), static_cast<unsigned long>(size));
+    state.counters["psnr_dB"] = PsnrOf(frame, jpeg.data(), static_cast<unsigned long>(size));
 }
 
-void EncodeTurbo(benchmark::State &state, bool progressive) {
-    const std::vector<uint8_t> &bgr = Picture();
+void EncodeTurbo(benchmark::State &state, Frame frame, bool progressive) {
+    const std::vector<uint8_t> &bgr = Picture(frame);
     tjhandle handle = tjInitCompress();
-    unsigned long size = tjBufSize(kWidth, kHeight, TJSAMP_420);
+    unsigned long size = tjBufSize(frame.Width, frame.Height, TJSAMP_420);
     std::vector<uint8_t> jpeg(size);
     const int flags =
         TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC | (progressive ? TJFLAG_PROGRESSIVE : 0);
     for (auto _ : state) {
         unsigned char *target = jpeg.data();
         size = static_cast<unsigned long>(jpeg.size());
-        if (tjCompress2(handle, bgr.data(), kWidth, 0, kHeight, TJPF_BGR, &target, &size,
+        if (tjCompress2(handle, bgr.data(), frame.Width, 0, frame.Height, TJPF_BGR, &target, &size,
                         TJSAMP_420, kQuality, flags) != 0) {
             state.SkipWithError(tjGetErrorStr2(handle));
             break;
@@ -172,15 +185,19 @@ void EncodeTurbo(benchmark::State &state, bool progressive) {
         benchmark::DoNotOptimize(jpeg.data());
     }
     tjDestroy(handle);
-    SetMegapixelRate(state);
+    SetMegapixelRate(state, frame);
     state.counters["jpeg_bytes"] = double(size);
-    state.counters["psnr_dB"] = PsnrOf(jpeg.data(), size);
+    state.counters["psnr_dB"] = PsnrOf(frame, jpeg.data(), size);
 }
 
-BENCHMARK_CAPTURE(EncodeRastrum, Sequential, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeTurbo, Sequential, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeRastrum, Progressive, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EncodeTurbo, Progressive, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeRastrum, Sequential1080, kFullHd, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeTurbo, Sequential1080, kFullHd, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeRastrum, Progressive1080, kFullHd, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeTurbo, Progressive1080, kFullHd, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeRastrum, Sequential576, kPal, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeTurbo, Sequential576, kPal, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeRastrum, Progressive576, kPal, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EncodeTurbo, Progressive576, kPal, true)->Unit(benchmark::kMillisecond);
 
 // ---- Per-block routines
 
@@ -312,7 +329,8 @@ BENCHMARK_CAPTURE(EncodeBlockPerBlock, Avx2, rastrum::encoder::EncodeBlockAvx2, 
 
 // Rastrum's speed as a multiple of libjpeg-turbo's.
 void PrintRatios(const bench::SecondsReporter &report) {
-    for (const char *kind : {"Sequential", "Progressive"}) {
+    for (const char *kind :
+         {"Sequential1080", "Progressive1080", "Sequential576", "Progressive576"}) {
         const auto rastrum = report.Seconds(std::string("EncodeRastrum/") + kind);
         const auto turbo = report.Seconds(std::string("EncodeTurbo/") + kind);
         if (!rastrum || !turbo) {

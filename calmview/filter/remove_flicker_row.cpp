@@ -477,11 +477,32 @@ inline size_t StretchEnd(const uint8_t *marks, size_t marked, size_t pixels) {
     return pixels;
 }
 
+// Spreads the marks of `count` three-byte pixels over their bytes, 16 pixels a step.
+__attribute__((target("avx2"))) size_t SpreadThreeAvx2(const uint8_t *marks, size_t count,
+                                                       uint8_t *bytes) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(marks + j));
+        __m128i *to = reinterpret_cast<__m128i *>(bytes + 3 * j);
+        _mm_storeu_si128(to, _mm_shuffle_epi8(sixteen, first));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi8(sixteen, second));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi8(sixteen, third));
+    }
+    return j;
+}
+
 // Spreads the marks of pixels `from` .. `to` - 1 over their bytes.
 template <int kChannels>
 void SpreadMarks(Chunk &chunk, size_t from, size_t to, int runtimeChannels) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
     if (C == 3) {
+        if (Avx2Available()) {
+            from += SpreadThreeAvx2(chunk.Mark + from, to - from, chunk.Partner + 3 * from);
+        }
         // Four bytes a pixel, the fourth overwritten by the next pixel (the array has room
         // for the last).
         for (size_t j = from; j < to; ++j) {

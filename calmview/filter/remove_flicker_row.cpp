@@ -22,6 +22,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -43,7 +44,8 @@ constexpr size_t kWarmUp = 24;
 constexpr size_t kShortestRun = 8;
 constexpr size_t kShortestPart = 32;
 
-// Pixels a carry is followed step by step before the rest is walked as a run.
+// Pixels a carry is followed step by step, staying on its side, before the rest is walked as
+// a run.
 constexpr size_t kStepsBeforeRun = 8;
 
 // One chunk of a row, prepared before any of its pixels is treated (a pixel's treatment
@@ -269,12 +271,13 @@ template <int kChannels> struct RowWalk {
         const bool stays =
             carriedSize > otherSize || (carriedSize == otherSize && walker.Side == 0);
         Prepared.Mark[j] = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
-        if (stays) {
-            walker.Carry = 0.1 * carried;
-        } else {
-            walker.Carry = 0.1 * other;
-            walker.Side ^= 1;
-        }
+        // Chosen by masks: where the carry stays and where it changes sides is hard to
+        // foresee, and a branch would often guess wrong.
+        const uint64_t keep = uint64_t(0) - uint64_t(stays);
+        const uint64_t next =
+            (std::bit_cast<uint64_t>(carried) & keep) | (std::bit_cast<uint64_t>(other) & ~keep);
+        walker.Carry = 0.1 * std::bit_cast<double>(next);
+        walker.Side ^= int(!stays);
     }
 
     // The carried sum of pixel j on `side` from `carry`, in the double computation's order.
@@ -410,10 +413,10 @@ template <int kChannels> struct RowWalk {
     }
 
     // The first pixel at or after j from where kShortestRun pixels have no candidate, or
-    // `Pixels`: where a run most likely ends.
-    size_t RunEnd(size_t j) const {
+    // `limit`, whichever comes first: where a run most likely ends.
+    size_t RunEnd(size_t j, size_t limit) const {
         static_assert(kShortestRun == 8, "one word of candidate flags");
-        while (j < Pixels) {
+        while (j < limit) {
             uint64_t word;
             std::memcpy(&word, Prepared.Candidate + j, sizeof word);
             if (word == 0) {
@@ -422,35 +425,40 @@ template <int kChannels> struct RowWalk {
             // No gap starts at or before the last candidate of the word.
             j += size_t((63 - __builtin_clzll(word)) / 8) + 1;
         }
-        return Pixels;
+        return limit;
     }
 
-    // Pixels `from` .. `Pixels` - 1.  A carry is followed step by step for its first pixels,
-    // as most carries end soon; one that lasts is walked as a run up to where the candidates
-    // end.
-    void WalkChunk(Walker &walker, size_t from) {
+    // Pixels `from` .. `Pixels` - 1.  A carry is followed step by step until it has stayed on
+    // its side for a few pixels, as most carries end or change sides soon; one that keeps its
+    // side is walked as a run up to where the candidates end, but no further than `runLength`,
+    // which follows how far runs held before: where carries change sides often, a long run
+    // would mostly be computed in vain.
+    void WalkChunk(Walker &walker, size_t from, size_t &runLength) {
         size_t j = from;
-        size_t stepped = 0;
+        size_t stayed = 0;
         while (j < Pixels) {
             if (!walker.Carrying) {
                 j = NextFlag(Prepared.Candidate, j, Pixels);
                 if (j >= Pixels) {
                     return;
                 }
-                stepped = 0;
-            } else if (stepped >= kStepsBeforeRun) {
-                const size_t end = std::min(Pixels, RunEnd(j) + kShortestRun);
+            } else if (stayed >= kStepsBeforeRun) {
+                const size_t limit = std::min(Pixels, j + runLength);
+                const size_t end = std::min(limit, RunEnd(j, limit) + kShortestRun);
                 if (end - j >= kShortestRun) {
-                    j = WalkRun(walker, j, end);
-                    stepped = 0;
+                    const size_t reached = WalkRun(walker, j, end);
+                    runLength = reached == end ? std::min(2 * runLength, kChunkPixels)
+                                               : std::max(2 * (reached - j), 2 * kShortestRun);
+                    j = reached;
                     if (j >= Pixels) {
                         return;
                     }
                 }
             }
+            const int side = walker.Side;
             Step(walker, j);
             ++j;
-            ++stepped;
+            stayed = walker.Carrying && walker.Side == side ? stayed + 1 : 0;
         }
     }
 };
@@ -527,6 +535,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
     const int32_t strength = int32_t(std::min<int64_t>(int64_t(C) * pull.Threshold, 1 << 30));
     Chunk chunk;
     Walker walker;
+    size_t runLength = kChunkPixels;
     const size_t chunkPixels = std::clamp<size_t>(kChunkBytes / size_t(C), 1, kChunkPixels);
     for (size_t first = 0; first < width; first += chunkPixels) {
         const size_t count = std::min(chunkPixels, width - first);
@@ -541,7 +550,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
         std::memset(chunk.Mark + from, kUntouched, count - from + 32);
         RowWalk<kChannels> walk{
             C, double(C) * pull.ThresholdD, chunk, count, row + offset, up + offset, down + offset};
-        walk.WalkChunk(walker, from);
+        walk.WalkChunk(walker, from, runLength);
         // The marked pixels, in stretches apart by long gaps.
         for (size_t marked = NextFlag(chunk.Mark, from, count); marked < count;) {
             const size_t last = StretchEnd(chunk.Mark, marked, count);

@@ -23,7 +23,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -46,8 +45,9 @@ constexpr size_t kShortestRun = 8;
 constexpr size_t kShortestPart = 32;
 
 // Pixels a carry is followed step by step, staying on its side, before the rest is walked as
-// a run.
+// a run: at first, and at most.
 constexpr size_t kStepsBeforeRun = 8;
+constexpr size_t kMostPatience = 64;
 
 // One chunk of a row, prepared before any of its pixels is treated (a pixel's treatment
 // changes only its own bytes).
@@ -159,6 +159,24 @@ struct Walker {
     bool Carrying = false;
 };
 
+// How runs have fared along the row so far: how long the next run is tried, and for how many
+// pixels a carry must have kept its side before one is tried.  Where carries change sides
+// every few pixels, runs mostly fail early and what they computed beyond is wasted.
+struct RunHabits {
+    size_t Length = kChunkPixels;
+    size_t Patience = kStepsBeforeRun;
+
+    void Learn(size_t held, size_t tried) {
+        if (held == tried) {
+            Length = std::min(2 * Length, kChunkPixels);
+        } else {
+            Length = std::max(2 * held, 2 * kShortestRun);
+        }
+        Patience = 2 * held >= tried ? std::max(Patience / 2, kStepsBeforeRun)
+                                     : std::min(2 * Patience, kMostPatience);
+    }
+};
+
 template <int kChannels> struct RowWalk {
     int RuntimeChannels;
     double Strength; // C x T, as the double computation has it
@@ -210,13 +228,12 @@ template <int kChannels> struct RowWalk {
         const bool stays =
             carriedSize > otherSize || (carriedSize == otherSize && walker.Side == 0);
         Prepared.Mark[j] = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
-        // Chosen by masks: where the carry stays and where it changes sides is hard to
-        // foresee, and a branch would often guess wrong.
-        const uint64_t keep = uint64_t(0) - uint64_t(stays);
-        const uint64_t next =
-            (std::bit_cast<uint64_t>(carried) & keep) | (std::bit_cast<uint64_t>(other) & ~keep);
-        walker.Carry = 0.1 * std::bit_cast<double>(next);
-        walker.Side ^= int(!stays);
+        if (stays) {
+            walker.Carry = 0.1 * carried;
+        } else {
+            walker.Carry = 0.1 * other;
+            walker.Side ^= 1;
+        }
     }
 
     // The carried sum of pixel j on `side` from `carry`, in the double computation's order.
@@ -369,10 +386,8 @@ template <int kChannels> struct RowWalk {
 
     // Pixels `from` .. `Pixels` - 1.  A carry is followed step by step until it has stayed on
     // its side for a few pixels, as most carries end or change sides soon; one that keeps its
-    // side is walked as a run up to where the candidates end, but no further than `runLength`,
-    // which follows how far runs held before: where carries change sides often, a long run
-    // would mostly be computed in vain.
-    void WalkChunk(Walker &walker, size_t from, size_t &runLength) {
+    // side is walked as a run up to where the candidates end, within what `runs` allows.
+    void WalkChunk(Walker &walker, size_t from, RunHabits &runs) {
         size_t j = from;
         size_t stayed = 0;
         while (j < Pixels) {
@@ -381,13 +396,12 @@ template <int kChannels> struct RowWalk {
                 if (j >= Pixels) {
                     return;
                 }
-            } else if (stayed >= kStepsBeforeRun) {
-                const size_t limit = std::min(Pixels, j + runLength);
+            } else if (stayed >= runs.Patience) {
+                const size_t limit = std::min(Pixels, j + runs.Length);
                 const size_t end = std::min(limit, RunEnd(j, limit) + kShortestRun);
                 if (end - j >= kShortestRun) {
                     const size_t reached = WalkRun(walker, j, end);
-                    runLength = reached == end ? std::min(2 * runLength, kChunkPixels)
-                                               : std::max(2 * (reached - j), 2 * kShortestRun);
+                    runs.Learn(reached - j, end - j);
                     j = reached;
                     if (j >= Pixels) {
                         return;
@@ -474,7 +488,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
     const int32_t strength = int32_t(std::min<int64_t>(int64_t(C) * pull.Threshold, 1 << 30));
     Chunk chunk;
     Walker walker;
-    size_t runLength = kChunkPixels;
+    RunHabits runs;
     const size_t chunkPixels = std::clamp<size_t>(kChunkBytes / size_t(C), 1, kChunkPixels);
     for (size_t first = 0; first < width; first += chunkPixels) {
         const size_t count = std::min(chunkPixels, width - first);
@@ -489,7 +503,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
         std::memset(chunk.Mark + from, kUntouched, count - from + 32);
         RowWalk<kChannels> walk{
             C, double(C) * pull.ThresholdD, chunk, count, row + offset, up + offset, down + offset};
-        walk.WalkChunk(walker, from, runLength);
+        walk.WalkChunk(walker, from, runs);
         // The marked pixels, in stretches apart by long gaps.
         for (size_t marked = NextFlag(chunk.Mark, from, count); marked < count;) {
             const size_t last = StretchEnd(chunk.Mark, marked, count);

@@ -388,6 +388,13 @@ template <int kChannels> struct RowWalk {
     // its side for a few pixels, as most carries end or change sides soon; one that keeps its
     // side is walked as a run up to where the candidates end, within what `runs` allows.
     void WalkChunk(Walker &walker, size_t from, RunHabits &runs) {
+        // A local copy stays in registers; the marks, bytes, could alias the caller's.
+        Walker local = walker;
+        WalkFrom(local, from, runs);
+        walker = local;
+    }
+
+    void WalkFrom(Walker &walker, size_t from, RunHabits &runs) {
         size_t j = from;
         size_t stayed = 0;
         while (j < Pixels) {

@@ -1,70 +1,70 @@
 // RemoveFlickerRow.  The decisions are made in double precision, where the carries (a tenth of
-// a sum) are not exact, and the results must be the very bytes of that computation.  Without a
-// carry every quantity is a whole number, so those pixels are decided in integers; a pixel
-// that follows a treated pixel repeats the double computation exactly, step by step.  The pull
-// is done in integers for the dominations 0, 0.25, 0.5, 0.75 and 1, where its double form is
-// exact, and in double for any other.
+// a sum) are not exact, and the results must be the very bytes of that computation, so every
+// pixel a carry reaches repeats the double arithmetic step by step, in its order.  What can be
+// done ahead is done in vector passes per chunk of the row: finding the pixels that start a
+// carry (candidates, decided in whole numbers), the pixel sums, and the byte differences.
+//
+// Along a comb the carry usually stays on one side pixel after pixel and every pixel is
+// treated.  Such a run is walked in two passes: first only the chain of additions and products
+// that carries the sum from pixel to pixel, then, in vectors, the decisions of every pixel
+// from the sums found; the run ends at the first pixel whose decisions differ, and that pixel
+// is decided step by step.  A long run is walked in parts side by side, to keep several chains
+// in flight: every part but the first starts a few pixels early from no carry.  A carry fades
+// by a factor of ten per pixel, so the part's carry becomes bit for bit the true one before its
+// first pixel; the part before it tells whether it did, and when it did not the part is walked
+// again from the true carry.  Either way the outcome is that of the plain walk.
 #include "remove_flicker_row.h"
 
 #include "cpu_features.h"
-#include "three_channel_sums.h"
+#include "flicker_pull.h"
+#include "flicker_run_check.h"
+#include "three_channel_candidates.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace calmview {
 
 namespace {
 
-struct Pull {
-    bool ShowOnly;
-    int Threshold;
-    double ThresholdD;
-    double Domination;
-    int Quarters; // 4 x domination when that is a whole number 0..4, else -1
-};
+// Bytes of pixels prepared at once, and at most as many pixels: enough for long runs to be
+// split, small enough for the stack and the first-level cache.  A multiple of 3 x 32 and of 4.
+constexpr size_t kChunkBytes = 1536;
+constexpr size_t kChunkPixels = 512;
 
-// Brings one channel of the pixel and its partner to within the threshold of each other.
-inline void PullChannel(uint8_t &current, uint8_t &partner, const Pull &pull) {
-    const int a = current;
-    const int b = partner;
-    const int d = a - b;
-    if (std::abs(d) <= pull.Threshold) {
-        return;
-    }
-    const int s = d >= 0 ? 1 : -1;
-    if (pull.Quarters >= 0) {
-        // 4 x (D a + (1 - D)(b + sT)) and 4 x (D (a - sT) + (1 - D) b): both pulled values lie
-        // between a and b, so the numerators are not negative and the shift truncates.
-        const int q = pull.Quarters;
-        current = static_cast<uint8_t>((q * a + (4 - q) * (b + s * pull.Threshold)) >> 2);
-        partner = static_cast<uint8_t>((q * (a - s * pull.Threshold) + (4 - q) * b) >> 2);
-        return;
-    }
-    const double D = pull.Domination;
-    const double u = D * a + (1.0 - D) * b;
-    current = static_cast<uint8_t>(static_cast<int>(u + (1.0 - D) * s * pull.ThresholdD));
-    partner = static_cast<uint8_t>(static_cast<int>(u - s * D * pull.ThresholdD));
-}
+// Pixels a part of a run starts early.  The difference between two carries on the same side
+// shrinks tenfold per pixel; 24 pixels bring any carry (at most about 85) below the last bit
+// of the carries, so the carries then meet.
+constexpr size_t kWarmUp = 24;
 
-// Bytes of pixels decided at once: enough for the vector units, small enough for the stack
-// and the first-level cache.  A multiple of 3 and 4.
-constexpr size_t kChunkBytes = 768;
+// Runs shorter than this are walked step by step; parts of a run have at least this length.
+constexpr size_t kShortestRun = 8;
+constexpr size_t kShortestPart = 32;
 
-// Partner of a treated pixel, per byte of a chunk.
-enum : uint8_t { kUntouched = 0, kPartnerUp = 1, kPartnerDown = 2 };
+// Pixels a carry is followed step by step, staying on its side, before the rest is walked as
+// a run: at first, and at most.
+constexpr size_t kStepsBeforeRun = 8;
+constexpr size_t kMostPatience = 64;
 
-// One chunk of a row.  Before any of its pixels is treated (a pixel's treatment changes only
-// its own bytes): the sums of the differences to the row above and below, and whether the
-// pixel passes the comb and strength tests when no carry leans on it.  Then the decisions,
-// which need no pixel to be treated first, and last the treatments themselves.
+// One chunk of a row, prepared before any of its pixels is treated (a pixel's treatment
+// changes only its own bytes).
 struct Chunk {
-    int32_t SumUp[kChunkBytes];
-    int32_t SumDown[kChunkBytes];
-    uint8_t Candidate[kChunkBytes + 8]; // per pixel, 0 or 1, padded for word-wise skipping
-    uint8_t Partner[kChunkBytes];       // per byte: kUntouched, kPartnerUp or kPartnerDown
+    // Per byte: current - above, current - below, whole numbers that single precision holds
+    // exactly (and half the size of doubles).
+    alignas(32) float Differences[2 * kChunkBytes];
+    // Per pixel: the sums of current - above and of current - below over the channels when
+    // their size exceeds C x T, else 0.
+    alignas(32) int32_t StrongUp[kChunkPixels + 4];
+    alignas(32) int32_t StrongDown[kChunkPixels + 4];
+    // Per pixel of a run: the carry the pixel starts from and the carried sum.
+    alignas(32) double CarryIn[kChunkPixels + 4];
+    alignas(32) double Carried[kChunkPixels + 4];
+    uint8_t Candidate[kChunkPixels + 8]; // per pixel, 0 or 1, padded for word-wise skipping
+    uint8_t Mark[kChunkPixels + 32];     // per pixel: kUntouched, kPartnerUp or kPartnerDown
+    uint8_t Partner[kChunkBytes + 4];    // the marks per byte, for the treatment
 };
 
 template <int kChannels> struct ChannelCount {
@@ -74,11 +74,12 @@ template <> struct ChannelCount<0> {
     static int Value(int runtime) { return runtime; }
 };
 
-// Fills the sums and candidate flags of pixels `from` .. `pixels` - 1 of the chunk.
+// Candidate flags of pixels `from` .. `pixels` - 1 (the pixel passes the comb and strength
+// tests when no carry leans on it) and their strong sums.
 template <int kChannels>
 __attribute__((always_inline)) inline void
-PrepareSums(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t from, size_t pixels,
-            int runtimeChannels, int32_t strength, Chunk &chunk) {
+PrepareCandidates(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t from,
+                  size_t pixels, int runtimeChannels, int32_t strength, Chunk &chunk) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
     for (size_t j = from; j < pixels; ++j) {
         int32_t su = 0;
@@ -88,262 +89,437 @@ PrepareSums(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t f
             su += int32_t(cur[at]) - int32_t(up[at]);
             sd += int32_t(cur[at]) - int32_t(down[at]);
         }
-        chunk.SumUp[j] = su;
-        chunk.SumDown[j] = sd;
         const int32_t au = su < 0 ? -su : su;
         const int32_t ad = sd < 0 ? -sd : sd;
         const bool comb = (su ^ sd) >= 0 && su != 0 && sd != 0;
         chunk.Candidate[j] = uint8_t(comb & ((au < ad ? au : ad) > strength));
+        chunk.StrongUp[j] = au > strength ? su : 0;
+        chunk.StrongDown[j] = ad > strength ? sd : 0;
     }
 }
 
 template <int kChannels>
-void PrepareChunk(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
-                  int runtimeChannels, int32_t strength, Chunk &chunk) {
-    const int C = ChannelCount<kChannels>::Value(runtimeChannels);
+void PrepareCandidates(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t pixels,
+                       int runtimeChannels, int32_t strength, Chunk &chunk) {
     size_t done = 0;
     if (kChannels == 3 && Avx2Available()) {
         const size_t groups = pixels / 32;
         // No sum of three byte differences exceeds 765, so a larger strength may be cut.
-        ThreeChannelSumsAvx2(cur, up, down, groups, std::min(strength, 32767), chunk.SumUp,
-                             chunk.SumDown, chunk.Candidate);
+        ThreeChannelCandidatesAvx2(cur, up, down, groups, std::min(strength, 32767),
+                                   chunk.Candidate, chunk.StrongUp, chunk.StrongDown);
         done = groups * 32;
     }
-    PrepareSums<kChannels>(cur, up, down, done, pixels, runtimeChannels, strength, chunk);
+    PrepareCandidates<kChannels>(cur, up, down, done, pixels, runtimeChannels, strength, chunk);
     std::memset(chunk.Candidate + pixels, 0, 8);
-    std::memset(chunk.Partner, kUntouched, pixels * size_t(C));
 }
 
-// Treats the bytes the decisions marked, in quarter-domination integers.  Every byte is
-// computed and the marked ones are kept, so that the loop runs on vectors.  With a threshold
-// of 255 or more no byte difference exceeds it, so the arithmetic fits 16 bits.
-// kQuarters is 4 x the domination, a constant so that its products become shifts and adds.
-template <int kQuarters>
-__attribute__((always_inline)) inline void
-PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__restrict down,
-                 const uint8_t *__restrict partner, size_t bytes, int threshold) {
-    constexpr int16_t q = int16_t(kQuarters);
-    constexpr int16_t r = int16_t(4 - kQuarters);
-    const int16_t T = int16_t(threshold < 255 ? threshold : 255);
-    // Masks (0 or -1) rather than branches or conditional expressions, which the vectoriser
-    // does not take.
+// The byte differences of `bytes` bytes, pairwise (above, below).
+__attribute__((always_inline)) inline void DifferencesOf(const uint8_t *__restrict cur,
+                                                         const uint8_t *__restrict up,
+                                                         const uint8_t *__restrict down,
+                                                         size_t bytes, float *__restrict to) {
     for (size_t i = 0; i < bytes; ++i) {
-        const int16_t a = cur[i];
-        const int16_t u = up[i];
-        const int16_t d = down[i];
-        const int16_t withUp = int16_t(-int16_t(partner[i] == kPartnerUp));
-        const int16_t marked = int16_t(-int16_t(partner[i] != kUntouched));
-        const int16_t b = int16_t((u & withUp) | (d & ~withUp));
-        const int16_t difference = int16_t(a - b);
-        const int16_t negative = int16_t(difference >> 15);
-        const int16_t size = int16_t((difference ^ negative) - negative);
-        const int16_t pulled = int16_t(marked & -int16_t(size > T));
-        const int16_t sT = int16_t((T ^ negative) - negative);
-        const int16_t newCurrent = int16_t((q * a + r * (b + sT)) >> 2);
-        const int16_t newPartner = int16_t((q * (a - sT) + r * b) >> 2);
-        cur[i] = uint8_t((newCurrent & pulled) | (a & ~pulled));
-        up[i] = uint8_t((newPartner & pulled & withUp) | (u & ~(pulled & withUp)));
-        down[i] = uint8_t((newPartner & pulled & ~withUp) | (d & ~(pulled & ~withUp)));
+        to[2 * i] = float(int(cur[i]) - int(up[i]));
+        to[2 * i + 1] = float(int(cur[i]) - int(down[i]));
     }
 }
 
-// The pull for a domination of `quarters` / 4.
-__attribute__((always_inline)) inline void PullQuartersOf(uint8_t *cur, uint8_t *up, uint8_t *down,
-                                                          const uint8_t *partner, size_t bytes,
-                                                          int quarters, int threshold) {
-    switch (quarters) {
-    case 0:
-        PullQuarterBytes<0>(cur, up, down, partner, bytes, threshold);
-        break;
-    case 1:
-        PullQuarterBytes<1>(cur, up, down, partner, bytes, threshold);
-        break;
-    case 2:
-        PullQuarterBytes<2>(cur, up, down, partner, bytes, threshold);
-        break;
-    case 3:
-        PullQuarterBytes<3>(cur, up, down, partner, bytes, threshold);
-        break;
-    default:
-        PullQuarterBytes<4>(cur, up, down, partner, bytes, threshold);
-        break;
-    }
+__attribute__((target("avx2"))) void DifferencesAvx2(const uint8_t *cur, const uint8_t *up,
+                                                     const uint8_t *down, size_t bytes, float *to) {
+    DifferencesOf(cur, up, down, bytes, to);
 }
 
-// The same loops built for processors with AVX2.
-__attribute__((target("avx2"))) void PullQuartersAvx2(uint8_t *cur, uint8_t *up, uint8_t *down,
-                                                      const uint8_t *partner, size_t bytes,
-                                                      int quarters, int threshold) {
-    PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
-}
-
-void PullQuarters(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner, size_t bytes,
-                  int quarters, int threshold) {
+void Differences(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t bytes,
+                 float *to) {
     if (Avx2Available()) {
-        PullQuartersAvx2(cur, up, down, partner, bytes, quarters, threshold);
+        DifferencesAvx2(cur, up, down, bytes, to);
     } else {
-        PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
+        DifferencesOf(cur, up, down, bytes, to);
     }
 }
 
-// The next pixel at or after j whose candidate flag is set, or `pixels`.
-inline size_t NextCandidate(const Chunk &chunk, size_t j, size_t pixels) {
+// The next pixel at or after j whose flag byte is not zero, or `pixels`.
+inline size_t NextFlag(const uint8_t *flags, size_t j, size_t pixels) {
     while (j < pixels) {
         uint64_t word;
-        std::memcpy(&word, chunk.Candidate + j, sizeof word);
+        std::memcpy(&word, flags + j, sizeof word);
         if (word != 0) {
-            return j + size_t(__builtin_ctzll(word) / 8);
+            return std::min(pixels, j + size_t(__builtin_ctzll(word) / 8));
         }
         j += 8;
     }
     return pixels;
 }
 
-template <int kChannels> struct RowScan {
+// The carry of a walk along the row: a tenth of the sum towards the farther neighbour of the
+// last treated pixel, added to that side's sum of the next pixel.  Zero when no carry runs.
+struct Walker {
+    double Carry = 0.0;
+    int Side = 0; // 0: the sum towards the row above, 1: towards the row below
+    bool Carrying = false;
+};
+
+// How runs have fared along the row so far: how long the next run is tried, and for how many
+// pixels a carry must have kept its side before one is tried.  Where carries change sides
+// every few pixels, runs mostly fail early and what they computed beyond is wasted.
+struct RunHabits {
+    size_t Length = kChunkPixels;
+    size_t Patience = kStepsBeforeRun;
+
+    void Learn(size_t held, size_t tried) {
+        if (held == tried) {
+            Length = std::min(2 * Length, kChunkPixels);
+        } else {
+            Length = std::max(2 * held, 2 * kShortestRun);
+        }
+        Patience = 2 * held >= tried ? std::max(Patience / 2, kStepsBeforeRun)
+                                     : std::min(2 * Patience, kMostPatience);
+    }
+};
+
+template <int kChannels> struct RowWalk {
     int RuntimeChannels;
-    const Pull &P;
-    uint8_t *Cur;
-    uint8_t *Up;
-    uint8_t *Down;
-    double StrengthD; // C x T, as the double computation has it
-    // The carry between two pixels: a tenth of the sum towards the farther neighbour, added
-    // to that side's sum of the next pixel.
-    // The channel count, a constant for the common counts.
+    double Strength; // C x T, as the double computation has it
+    Chunk &Prepared;
+    size_t Pixels;      // in the chunk
+    const uint8_t *Cur; // the chunk's first byte in each row
+    const uint8_t *Up;
+    const uint8_t *Down;
     static constexpr int kC = kChannels;
     int Channels() const { return kC != 0 ? kC : RuntimeChannels; }
 
-    bool Carrying = false;
-    bool CarriedUp = false;
-    double Carry = 0.0;
-    // The marked pixels of the chunk at hand lie in First .. Last - 1.
-    size_t FirstMarked = ~size_t(0);
-    size_t LastMarked = 0;
-
-    void Mark(Chunk &chunk, size_t j, bool partnerUp) {
-        FirstMarked = std::min(FirstMarked, j);
-        LastMarked = j + 1;
-        std::memset(chunk.Partner + j * size_t(Channels()), partnerUp ? kPartnerUp : kPartnerDown,
-                    size_t(Channels()));
-    }
-
-    // A candidate met without a carry: every decision is a whole-number comparison.
-    void DecideCandidate(Chunk &chunk, size_t j) {
-        const int32_t su = chunk.SumUp[j];
-        const int32_t sd = chunk.SumDown[j];
-        const bool partnerUp = std::abs(su) < std::abs(sd);
-        Carrying = true;
-        CarriedUp = !partnerUp;
-        Carry = 0.1 * double(partnerUp ? sd : su);
-        Mark(chunk, j, partnerUp);
-    }
-
-    // A pixel with a carry.  The carried sum starts from the carry and takes one difference at
-    // a time, as the double computation does (no pixel of the chunk is treated yet); the other
-    // side's sum is a whole number.  The carry runs from pixel to pixel through this step, so
-    // nothing on its way waits for a load or a branch: both carried sums and both next carries
-    // are computed, and the decisions pick among them.  Returns false when the pixel is not
-    // treated, which ends the carry.
-    bool DecideCarried(Chunk &chunk, size_t j, size_t p) {
-        double carriedUp = Carry;
-        double carriedDown = Carry;
-        for (int k = 0; k < Channels(); ++k) {
-            carriedUp += int(Cur[p + size_t(k)]) - int(Up[p + size_t(k)]);
-            carriedDown += int(Cur[p + size_t(k)]) - int(Down[p + size_t(k)]);
-        }
-        const double carried = CarriedUp ? carriedUp : carriedDown;
-        const int32_t other = CarriedUp ? chunk.SumDown[j] : chunk.SumUp[j];
-        const bool comb = (carried > 0 && other > 0) | (carried < 0 && other < 0);
-        const double otherSize = double(std::abs(other));
-        const double carriedSize = std::fabs(carried);
-        const bool strong = StrengthD < std::min(otherSize, std::fabs(carried - Carry));
-        // Partner up when |SU| < |SD|; ties go down.
-        const bool partnerUp = CarriedUp ? carriedSize < otherSize : otherSize < carriedSize;
-        const bool treated = comb & strong;
-        const double carryOfCarried = 0.1 * carried;
-        const double carryOfOther = 0.1 * double(other);
-        const double next = CarriedUp == !partnerUp ? carryOfCarried : carryOfOther;
-        Carry = treated ? next : 0.0;
-        CarriedUp = !partnerUp;
-        if (treated) {
-            Mark(chunk, j, partnerUp);
-        }
-        return treated;
-    }
-
-    // Decides `count` pixels from byte `offset` on, whose sums are prepared in `chunk`.
-    void Decide(Chunk &chunk, size_t count, size_t offset) {
-        size_t j = 0;
-        while (j < count) {
-            if (!Carrying) {
-                // Without a carry only candidates change anything, and they are treated.
-                j = NextCandidate(chunk, j, count);
-                if (j >= count) {
-                    return;
-                }
-                DecideCandidate(chunk, j);
-                ++j;
+    // Decides pixel j.  The sum on the carry's side starts from the carry and takes one
+    // difference at a time, as the double computation does; the other sum, and both without a
+    // carry, are whole numbers, prepared.
+    void Step(Walker &walker, size_t j) {
+        if (!walker.Carrying) {
+            if (Prepared.Candidate[j] == 0) {
+                return;
             }
-            while (j < count) {
-                const bool treated = DecideCarried(chunk, j, offset + j * size_t(Channels()));
-                ++j;
-                if (!treated) {
-                    Carrying = false;
-                    break;
-                }
-            }
-        }
-    }
-
-    // Treats the marked pixels of `count` pixels from byte `offset` on.
-    void Treat(const Chunk &chunk, size_t offset) {
-        if (LastMarked == 0) {
+            // Treated: partner up when |SU| < |SD|, and a tenth of the other sum is carried.
+            const int32_t su = Prepared.StrongUp[j];
+            const int32_t sd = Prepared.StrongDown[j];
+            const bool partnerUp = std::abs(su) < std::abs(sd);
+            walker.Carry = 0.1 * double(partnerUp ? sd : su);
+            walker.Side = partnerUp ? 1 : 0;
+            walker.Carrying = true;
+            Prepared.Mark[j] = partnerUp ? kPartnerUp : kPartnerDown;
             return;
         }
-        const size_t from = FirstMarked * size_t(Channels());
-        const size_t bytes = (LastMarked - FirstMarked) * size_t(Channels());
-        FirstMarked = ~size_t(0);
-        LastMarked = 0;
-        uint8_t *cur = Cur + offset + from;
-        uint8_t *up = Up + offset + from;
-        uint8_t *down = Down + offset + from;
-        const uint8_t *partner = chunk.Partner + from;
-        if (P.ShowOnly) {
-            // The pixel and the one above it are painted black, whichever the partner.
-            for (size_t i = 0; i < bytes; ++i) {
-                if (partner[i] != kUntouched) {
-                    up[i] = 0;
-                    cur[i] = 0;
-                }
-            }
-        } else if (P.Quarters >= 0) {
-            PullQuarters(cur, up, down, partner, bytes, P.Quarters, P.Threshold);
+        const size_t at = j * size_t(Channels());
+        const uint8_t *partner = walker.Side == 0 ? Up : Down;
+        double carried = walker.Carry;
+        for (int k = 0; k < Channels(); ++k) {
+            carried += double(int(Cur[at + size_t(k)]) - int(partner[at + size_t(k)]));
+        }
+        const double other =
+            double(walker.Side == 0 ? Prepared.StrongDown[j] : Prepared.StrongUp[j]);
+        // Both sums of one sign and neither zero; the sums of this pixel alone both beyond
+        // C x T (the other one is zero when it is not).
+        if (!(carried * other > 0.0) || !(std::fabs(carried - walker.Carry) > Strength)) {
+            walker.Carry = 0.0;
+            walker.Carrying = false;
+            return;
+        }
+        // The carry stays on its side when that sum is the farther one (a tie counts as
+        // farther for the row above: ties pair with the row below).
+        const double carriedSize = std::fabs(carried);
+        const double otherSize = std::fabs(other);
+        const bool stays =
+            carriedSize > otherSize || (carriedSize == otherSize && walker.Side == 0);
+        Prepared.Mark[j] = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
+        if (stays) {
+            walker.Carry = 0.1 * carried;
         } else {
-            for (size_t i = 0; i < bytes; ++i) {
-                if (partner[i] != kUntouched) {
-                    PullChannel(cur[i], partner[i] == kPartnerUp ? up[i] : down[i], P);
+            walker.Carry = 0.1 * other;
+            walker.Side ^= 1;
+        }
+    }
+
+    // The carried sum of pixel j on `side` from `carry`, in the double computation's order.
+    __attribute__((always_inline)) double CarriedSum(double carry, size_t j, int side) const {
+        const float *difference = Prepared.Differences + 2 * j * size_t(Channels()) + size_t(side);
+        for (int k = 0; k < Channels(); ++k) {
+            carry += double(difference[2 * k]);
+        }
+        return carry;
+    }
+
+    // The chain of a run without decisions: every pixel from `from` to `to` - 1 treated with
+    // its carry staying on `side`.  Keeps each pixel's carry and carried sum; returns the carry
+    // after the last pixel.
+    double Chain(double carry, size_t from, size_t to, int side) {
+        for (size_t j = from; j < to; ++j) {
+            const double carried = CarriedSum(carry, j, side);
+            Prepared.CarryIn[j] = carry;
+            Prepared.Carried[j] = carried;
+            carry = 0.1 * carried;
+        }
+        return carry;
+    }
+
+    // The chains of kParts parts of a run side by side, one pixel of each in turn; the carries
+    // are named rather than indexed so that they stay in registers.  Part i covers
+    // at[i] .. at[i] + steps - 1; with kKeep false only the first part's values are kept (the
+    // others start early).
+    template <size_t kParts, bool kKeep>
+    __attribute__((always_inline)) void Chains(double (&carry)[kParts], const size_t (&at)[kParts],
+                                               size_t steps, int side) {
+        double c0 = carry[0];
+        double c1 = carry[1];
+        double c2 = kParts > 2 ? carry[2] : 0.0;
+        double c3 = kParts > 3 ? carry[3] : 0.0;
+        for (size_t step = 0; step < steps; ++step) {
+            const double s0 = CarriedSum(c0, at[0] + step, side);
+            const double s1 = CarriedSum(c1, at[1] + step, side);
+            double s2 = 0.0;
+            double s3 = 0.0;
+            if (kParts > 2) {
+                s2 = CarriedSum(c2, at[2] + step, side);
+            }
+            if (kParts > 3) {
+                s3 = CarriedSum(c3, at[3] + step, side);
+            }
+            Prepared.CarryIn[at[0] + step] = c0;
+            Prepared.Carried[at[0] + step] = s0;
+            if (kKeep) {
+                Prepared.CarryIn[at[1] + step] = c1;
+                Prepared.Carried[at[1] + step] = s1;
+                if (kParts > 2) {
+                    Prepared.CarryIn[at[2] + step] = c2;
+                    Prepared.Carried[at[2] + step] = s2;
+                }
+                if (kParts > 3) {
+                    Prepared.CarryIn[at[3] + step] = c3;
+                    Prepared.Carried[at[3] + step] = s3;
                 }
             }
+            c0 = 0.1 * s0;
+            c1 = 0.1 * s1;
+            c2 = 0.1 * s2;
+            c3 = 0.1 * s3;
+        }
+        carry[0] = c0;
+        carry[1] = c1;
+        if (kParts > 2) {
+            carry[2] = c2;
+        }
+        if (kParts > 3) {
+            carry[3] = c3;
+        }
+    }
+
+    // The chain of pixels `from` .. `to` - 1 in kParts parts side by side.  The first part
+    // walks kWarmUp pixels more while the others start early; then all parts walk `length`
+    // pixels, and the last part the remainder.
+    template <size_t kParts> void ChainInParts(double carry, size_t from, size_t to, int side) {
+        const size_t length = (to - from - kWarmUp) / kParts;
+        size_t at[kParts];
+        double carries[kParts];
+        at[0] = from;
+        carries[0] = carry;
+        for (size_t i = 1; i < kParts; ++i) {
+            at[i] = from + i * length;
+            carries[i] = 0.0;
+        }
+        Chains<kParts, false>(carries, at, kWarmUp, side);
+        double found[kParts];
+        for (size_t i = 0; i < kParts; ++i) {
+            found[i] = carries[i];
+            at[i] += kWarmUp;
+        }
+        Chains<kParts, true>(carries, at, length, side);
+        Chain(carries[kParts - 1], at[kParts - 1] + length, to, side);
+        // Each part's early start is checked against the true carry at its first pixel.
+        for (size_t i = 1; i < kParts; ++i) {
+            const double before = 0.1 * Prepared.Carried[at[i] - 1];
+            if (before != found[i]) {
+                Chain(before, at[i], to, side);
+                return;
+            }
+        }
+    }
+
+    // Walks a run from pixel `from`, with `walker` carrying: every pixel up to `to` - 1 is
+    // assumed treated with the carry staying on its side, the chain computed on that
+    // assumption, and the assumption checked.  Returns the first pixel where it fails, or
+    // `to`; the pixels before it are marked and `walker` carries into it.
+    size_t WalkRun(Walker &walker, size_t from, size_t to) {
+        const int side = walker.Side;
+        const size_t length = to - from;
+        const size_t C = size_t(Channels());
+        Differences(Cur + from * C, Up + from * C, Down + from * C, length * C,
+                    Prepared.Differences + 2 * from * C);
+        if (length >= 4 * kShortestPart + kWarmUp) {
+            ChainInParts<4>(walker.Carry, from, to, side);
+        } else if (length >= 2 * kShortestPart + kWarmUp) {
+            ChainInParts<2>(walker.Carry, from, to, side);
+        } else {
+            Chain(walker.Carry, from, to, side);
+        }
+        const RunCheck check{Prepared.CarryIn, Prepared.Carried,
+                             side == 0 ? Prepared.StrongDown : Prepared.StrongUp, Strength,
+                             side == 0};
+        const size_t end = CheckRun(check, from, to);
+        if (end > from) {
+            std::memset(Prepared.Mark + from, side == 1 ? kPartnerUp : kPartnerDown, end - from);
+            walker.Carry = 0.1 * Prepared.Carried[end - 1];
+        }
+        return end;
+    }
+
+    // The first pixel at or after j from where kShortestRun pixels have no candidate, or
+    // `limit`, whichever comes first: where a run most likely ends.
+    size_t RunEnd(size_t j, size_t limit) const {
+        static_assert(kShortestRun == 8, "one word of candidate flags");
+        while (j < limit) {
+            uint64_t word;
+            std::memcpy(&word, Prepared.Candidate + j, sizeof word);
+            if (word == 0) {
+                return j;
+            }
+            // No gap starts at or before the last candidate of the word.
+            j += size_t((63 - __builtin_clzll(word)) / 8) + 1;
+        }
+        return limit;
+    }
+
+    // Pixels `from` .. `Pixels` - 1.  A carry is followed step by step until it has stayed on
+    // its side for a few pixels, as most carries end or change sides soon; one that keeps its
+    // side is walked as a run up to where the candidates end, within what `runs` allows.
+    void WalkChunk(Walker &walker, size_t from, RunHabits &runs) {
+        // A local copy stays in registers; the marks, bytes, could alias the caller's.
+        Walker local = walker;
+        WalkFrom(local, from, runs);
+        walker = local;
+    }
+
+    void WalkFrom(Walker &walker, size_t from, RunHabits &runs) {
+        size_t j = from;
+        size_t stayed = 0;
+        while (j < Pixels) {
+            if (!walker.Carrying) {
+                j = NextFlag(Prepared.Candidate, j, Pixels);
+                if (j >= Pixels) {
+                    return;
+                }
+            } else if (stayed >= runs.Patience) {
+                const size_t limit = std::min(Pixels, j + runs.Length);
+                const size_t end = std::min(limit, RunEnd(j, limit) + kShortestRun);
+                if (end - j >= kShortestRun) {
+                    const size_t reached = WalkRun(walker, j, end);
+                    runs.Learn(reached - j, end - j);
+                    j = reached;
+                    if (j >= Pixels) {
+                        return;
+                    }
+                }
+            }
+            const int side = walker.Side;
+            Step(walker, j);
+            ++j;
+            stayed = walker.Carrying && walker.Side == side ? stayed + 1 : 0;
         }
     }
 };
+
+// The end of the stretch of marked pixels that starts at `marked`: the first pixel of the
+// first 32 unmarked ones, or `pixels` (the marks are zero from `pixels` on for a word).
+inline size_t StretchEnd(const uint8_t *marks, size_t marked, size_t pixels) {
+    size_t j = marked;
+    while (j < pixels) {
+        uint64_t words[4];
+        std::memcpy(words, marks + j, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+            return j;
+        }
+        // No gap starts at or before the last mark among these.
+        size_t lastMarked = 0;
+        for (size_t w = 0; w < 4; ++w) {
+            if (words[w] != 0) {
+                lastMarked = 8 * w + size_t((63 - __builtin_clzll(words[w])) / 8);
+            }
+        }
+        j += lastMarked + 1;
+    }
+    return pixels;
+}
+
+// Spreads the marks of `count` three-byte pixels over their bytes, 16 pixels a step.
+__attribute__((target("avx2"))) size_t SpreadThreeAvx2(const uint8_t *marks, size_t count,
+                                                       uint8_t *bytes) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(marks + j));
+        __m128i *to = reinterpret_cast<__m128i *>(bytes + 3 * j);
+        _mm_storeu_si128(to, _mm_shuffle_epi8(sixteen, first));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi8(sixteen, second));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi8(sixteen, third));
+    }
+    return j;
+}
+
+// Spreads the marks of pixels `from` .. `to` - 1 over their bytes.
+template <int kChannels>
+void SpreadMarks(Chunk &chunk, size_t from, size_t to, int runtimeChannels) {
+    const int C = ChannelCount<kChannels>::Value(runtimeChannels);
+    if (C == 3) {
+        if (Avx2Available()) {
+            from += SpreadThreeAvx2(chunk.Mark + from, to - from, chunk.Partner + 3 * from);
+        }
+        // Four bytes a pixel, the fourth overwritten by the next pixel (the array has room
+        // for the last).
+        for (size_t j = from; j < to; ++j) {
+            const uint32_t spread = uint32_t(chunk.Mark[j]) * 0x010101u;
+            std::memcpy(chunk.Partner + 3 * j, &spread, 4);
+        }
+        return;
+    }
+    for (size_t j = from; j < to; ++j) {
+        std::memset(chunk.Partner + j * size_t(C), chunk.Mark[j], size_t(C));
+    }
+}
 
 // kChannels is the channel count, or 0 for a count known only at run time.
 template <int kChannels>
 void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row) {
     const int C = ChannelCount<kChannels>::Value(runtimeChannels);
     const size_t R = width * size_t(C);
+    uint8_t *const up = row - R;
+    uint8_t *const down = row + R;
     // C x T; no sum of bytes can exceed it beyond this, which keeps it in 32 bits.
     const int32_t strength = int32_t(std::min<int64_t>(int64_t(C) * pull.Threshold, 1 << 30));
-    RowScan<kChannels> scan{C, pull, row, row - R, row + R, double(C) * pull.ThresholdD};
-    const size_t chunkPixels = std::max<size_t>(1, kChunkBytes / size_t(C));
     Chunk chunk;
+    Walker walker;
+    RunHabits runs;
+    const size_t chunkPixels = std::clamp<size_t>(kChunkBytes / size_t(C), 1, kChunkPixels);
     for (size_t first = 0; first < width; first += chunkPixels) {
         const size_t count = std::min(chunkPixels, width - first);
         const size_t offset = first * size_t(C);
-        PrepareChunk<kChannels>(scan.Cur + offset, scan.Up + offset, scan.Down + offset, count, C,
-                                strength, chunk);
-        scan.Decide(chunk, count, offset);
-        scan.Treat(chunk, offset);
+        PrepareCandidates<kChannels>(row + offset, up + offset, down + offset, count, C, strength,
+                                     chunk);
+        // Nothing before the first candidate is treated unless a carry comes in.
+        const size_t from = walker.Carrying ? 0 : NextFlag(chunk.Candidate, 0, count);
+        if (from >= count) {
+            continue;
+        }
+        std::memset(chunk.Mark + from, kUntouched, count - from + 32);
+        RowWalk<kChannels> walk{
+            C, double(C) * pull.ThresholdD, chunk, count, row + offset, up + offset, down + offset};
+        walk.WalkChunk(walker, from, runs);
+        // The marked pixels, in stretches apart by long gaps.
+        for (size_t marked = NextFlag(chunk.Mark, from, count); marked < count;) {
+            const size_t last = StretchEnd(chunk.Mark, marked, count);
+            SpreadMarks<kChannels>(chunk, marked, last, C);
+            const size_t treated = offset + marked * size_t(C);
+            TreatMarked(pull, row + treated, up + treated, down + treated,
+                        chunk.Partner + marked * size_t(C), (last - marked) * size_t(C));
+            marked = NextFlag(chunk.Mark, last, count);
+        }
     }
 }
 
@@ -351,7 +527,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
 
 void RemoveFlickerRow(size_t width, int channels, uint32_t threshold, uint32_t /*flickL*/,
                       double domination, bool showOnly, uint8_t *row) {
-    // The chunk's per-byte marks hold at least one pixel of up to 255 bytes.
+    // A chunk holds at least one pixel of up to 255 bytes.
     if (width == 0 || channels <= 0 || channels > 255) {
         return;
     }

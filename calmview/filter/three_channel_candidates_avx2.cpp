@@ -1,4 +1,4 @@
-#include "three_channel_sums.h"
+#include "three_channel_candidates.h"
 
 #include <immintrin.h>
 
@@ -76,6 +76,11 @@ __attribute__((target("avx2"))) inline __m256i Candidates(__m256i su, __m256i sd
                             _mm256_cmpgt_epi16(smaller, strength));
 }
 
+// Keeps the sums whose size exceeds `strength`, zeroes the others.
+__attribute__((target("avx2"))) inline __m256i Strong(__m256i sums, __m256i strength) {
+    return _mm256_and_si256(sums, _mm256_cmpgt_epi16(_mm256_abs_epi16(sums), strength));
+}
+
 __attribute__((target("avx2"))) inline void StoreEight(int32_t *to, __m128i eight) {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_cvtepi16_epi32(eight));
 }
@@ -91,10 +96,10 @@ __attribute__((target("avx2"))) inline void StoreSums(__m256i first, __m256i las
 
 } // namespace
 
-__attribute__((target("avx2"))) void ThreeChannelSumsAvx2(const uint8_t *cur, const uint8_t *up,
-                                                          const uint8_t *down, size_t groups,
-                                                          int32_t strength, int32_t *sumUp,
-                                                          int32_t *sumDown, uint8_t *candidate) {
+__attribute__((target("avx2"))) void
+ThreeChannelCandidatesAvx2(const uint8_t *cur, const uint8_t *up, const uint8_t *down,
+                           size_t groups, int32_t strength, uint8_t *candidate, int32_t *strongUp,
+                           int32_t *strongDown) {
     static const ShuffleMasks masks = MakeMasks();
     const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
     const __m256i one = _mm256_set1_epi8(1);
@@ -107,8 +112,10 @@ __attribute__((target("avx2"))) void ThreeChannelSumsAvx2(const uint8_t *cur, co
         const __m256i suLast = _mm256_sub_epi16(curLast, upLast);
         const __m256i sdFirst = _mm256_sub_epi16(curFirst, downFirst);
         const __m256i sdLast = _mm256_sub_epi16(curLast, downLast);
-        StoreSums(suFirst, suLast, sumUp + g * 32);
-        StoreSums(sdFirst, sdLast, sumDown + g * 32);
+        StoreSums(Strong(suFirst, strengthVector), Strong(suLast, strengthVector),
+                  strongUp + g * 32);
+        StoreSums(Strong(sdFirst, strengthVector), Strong(sdLast, strengthVector),
+                  strongDown + g * 32);
         // Packing the first and last halves of each lane gives the flags in pixel order.
         const __m256i flags = _mm256_packs_epi16(Candidates(suFirst, sdFirst, strengthVector),
                                                  Candidates(suLast, sdLast, strengthVector));

@@ -1,0 +1,131 @@
+// The pull is done in integers for the dominations 0, 0.25, 0.5, 0.75 and 1, where its double
+// form is exact, and in double for any other.
+#include "flicker_pull.h"
+
+#include "cpu_features.h"
+
+#include <cstdlib>
+
+namespace calmview {
+
+namespace {
+
+// Brings one channel of the pixel and its partner to within the threshold of each other.
+inline void PullChannel(uint8_t &current, uint8_t &partner, const Pull &pull) {
+    const int a = current;
+    const int b = partner;
+    const int d = a - b;
+    if (std::abs(d) <= pull.Threshold) {
+        return;
+    }
+    const int s = d >= 0 ? 1 : -1;
+    if (pull.Quarters >= 0) {
+        // 4 x (D a + (1 - D)(b + sT)) and 4 x (D (a - sT) + (1 - D) b): both pulled values lie
+        // between a and b, so the numerators are not negative and the shift truncates.
+        const int q = pull.Quarters;
+        current = static_cast<uint8_t>((q * a + (4 - q) * (b + s * pull.Threshold)) >> 2);
+        partner = static_cast<uint8_t>((q * (a - s * pull.Threshold) + (4 - q) * b) >> 2);
+        return;
+    }
+    const double D = pull.Domination;
+    const double u = D * a + (1.0 - D) * b;
+    current = static_cast<uint8_t>(static_cast<int>(u + (1.0 - D) * s * pull.ThresholdD));
+    partner = static_cast<uint8_t>(static_cast<int>(u - s * D * pull.ThresholdD));
+}
+
+// Treats the bytes the decisions marked, in quarter-domination integers.  Every byte is
+// computed and the marked ones are kept, so that the loop runs on vectors.  With a threshold
+// of 255 or more no byte difference exceeds it, so the arithmetic fits 16 bits.
+// kQuarters is 4 x the domination, a constant so that its products become shifts and adds.
+template <int kQuarters>
+__attribute__((always_inline)) inline void
+PullQuarterBytes(uint8_t *__restrict cur, uint8_t *__restrict up, uint8_t *__restrict down,
+                 const uint8_t *__restrict partner, size_t bytes, int threshold) {
+    constexpr int16_t q = int16_t(kQuarters);
+    constexpr int16_t r = int16_t(4 - kQuarters);
+    const int16_t T = int16_t(threshold < 255 ? threshold : 255);
+    // Masks (0 or -1) rather than branches or conditional expressions, which the vectoriser
+    // does not take.
+    for (size_t i = 0; i < bytes; ++i) {
+        const int16_t a = cur[i];
+        const int16_t u = up[i];
+        const int16_t d = down[i];
+        const int16_t withUp = int16_t(-int16_t(partner[i] == kPartnerUp));
+        const int16_t marked = int16_t(-int16_t(partner[i] != kUntouched));
+        const int16_t b = int16_t((u & withUp) | (d & ~withUp));
+        const int16_t difference = int16_t(a - b);
+        const int16_t negative = int16_t(difference >> 15);
+        const int16_t size = int16_t((difference ^ negative) - negative);
+        const int16_t pulled = int16_t(marked & -int16_t(size > T));
+        const int16_t sT = int16_t((T ^ negative) - negative);
+        const int16_t newCurrent = int16_t((q * a + r * (b + sT)) >> 2);
+        const int16_t newPartner = int16_t((q * (a - sT) + r * b) >> 2);
+        cur[i] = uint8_t((newCurrent & pulled) | (a & ~pulled));
+        up[i] = uint8_t((newPartner & pulled & withUp) | (u & ~(pulled & withUp)));
+        down[i] = uint8_t((newPartner & pulled & ~withUp) | (d & ~(pulled & ~withUp)));
+    }
+}
+
+// The pull for a domination of `quarters` / 4.
+__attribute__((always_inline)) inline void PullQuartersOf(uint8_t *cur, uint8_t *up, uint8_t *down,
+                                                          const uint8_t *partner, size_t bytes,
+                                                          int quarters, int threshold) {
+    switch (quarters) {
+    case 0:
+        PullQuarterBytes<0>(cur, up, down, partner, bytes, threshold);
+        break;
+    case 1:
+        PullQuarterBytes<1>(cur, up, down, partner, bytes, threshold);
+        break;
+    case 2:
+        PullQuarterBytes<2>(cur, up, down, partner, bytes, threshold);
+        break;
+    case 3:
+        PullQuarterBytes<3>(cur, up, down, partner, bytes, threshold);
+        break;
+    default:
+        PullQuarterBytes<4>(cur, up, down, partner, bytes, threshold);
+        break;
+    }
+}
+
+// The same loops built for processors with AVX2.
+__attribute__((target("avx2"))) void PullQuartersAvx2(uint8_t *cur, uint8_t *up, uint8_t *down,
+                                                      const uint8_t *partner, size_t bytes,
+                                                      int quarters, int threshold) {
+    PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
+}
+
+void PullQuarters(uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner, size_t bytes,
+                  int quarters, int threshold) {
+    if (Avx2Available()) {
+        PullQuartersAvx2(cur, up, down, partner, bytes, quarters, threshold);
+    } else {
+        PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
+    }
+}
+
+} // namespace
+
+void TreatMarked(const Pull &pull, uint8_t *cur, uint8_t *up, uint8_t *down, const uint8_t *partner,
+                 size_t bytes) {
+    if (pull.ShowOnly) {
+        // The pixel and the one above it are painted black, whichever the partner.
+        for (size_t i = 0; i < bytes; ++i) {
+            if (partner[i] != kUntouched) {
+                up[i] = 0;
+                cur[i] = 0;
+            }
+        }
+    } else if (pull.Quarters >= 0) {
+        PullQuarters(cur, up, down, partner, bytes, pull.Quarters, pull.Threshold);
+    } else {
+        for (size_t i = 0; i < bytes; ++i) {
+            if (partner[i] != kUntouched) {
+                PullChannel(cur[i], partner[i] == kPartnerUp ? up[i] : down[i], pull);
+            }
+        }
+    }
+}
+
+} // namespace calmview

@@ -1,0 +1,96 @@
+// Comb-adaptive interpolation: rebuilds, from the field that is kept, the pixels of the other
+// field that show a comb, and leaves every other pixel as it was.  Static detail keeps its full
+// vertical resolution; only what moved between the two fields is interpolated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace calmview {
+
+// The two fields of an interlaced frame: the top field holds rows 0, 2, 4, ..., the bottom
+// field rows 1, 3, 5, ...
+enum class PictureField { Top, Bottom };
+
+// Works from an unchanged input picture into an output picture that starts as its copy; both
+// are width x height pixels of `channels` bytes, rows top-down without padding.  The first and
+// last rows and columns are never written.
+//
+// A pixel of the replaced field is rebuilt when
+//   - it combs: it stands out against the kept rows directly above and below in the same
+//     direction, the differences summed over its channels, by more than channels x threshold
+//     on both sides (the flicker filter's test), and it agrees with its own field: the summed
+//     absolute difference to the nearer of its own field's rows two above and two below is
+//     less than a third of that comb strength.  A line one row high differs from both fields
+//     and is kept.  Or
+//   - its area moved.  Areas are segments of 16 pixels of a row of the replaced field, each
+//     judged together with the segments to its left and right, in its own row and in its own
+//     field's rows two above and two below.  The area moved when a quarter of its pixels comb,
+//     or when its rows differ more from the kept rows next to them than the fields differ
+//     within themselves: summed absolute differences to the kept rows above and below,
+//     against those between the kept rows above and below plus those to the nearer own-field
+//     row, plus 2 per channel and pixel so that flat noise decides nothing.  A still picture
+//     changes less from one row to the next than over two rows; a moved one more.  A line
+//     one row high on a calm background counts as still.  Or
+//   - the camera moved: at least half of the segments within 45 segments to either side, in
+//     the five rows of the replaced field around it, moved.  Then the whole field there is
+//     from another moment, flat parts and fine detail included.
+// A rebuilt pixel gets, per channel, a gentle four-row interpolation of the kept rows at -3,
+// -1, +1 and +3 with the weights (-1, 17, 17, -1) / 32, rounded half up ((sum + 16) >> 5) and
+// held within the two nearest rows' values; where a row at +-3 is missing, the rounded-up
+// average of the two nearest rows ((a + b + 1) >> 1).  With `showOnly` it is painted black
+// instead.  Everything is integer arithmetic, so results are the same on every machine.
+class CombInterpolation {
+  public:
+    CombInterpolation(const uint8_t *input, uint8_t *output, size_t width, int height, int channels,
+                      uint32_t threshold, PictureField kept, bool showOnly);
+
+    // Writes output row `row`; a row of the kept field stays as it is.  Rows come one at a
+    // time in increasing order, each at most once.
+    void Row(int row);
+
+  private:
+    struct AreaSums {
+        int64_t Across = 0; // differences to the kept rows next to the row
+        int64_t Within = 0; // differences within the fields
+        int32_t Combs = 0;
+        int32_t Pixels = 0;
+    };
+
+    bool Replaced(int row) const;
+    size_t Slot(int row) const;
+    void OwnFieldRows(int row, const uint8_t *&ownUp, const uint8_t *&ownDown) const;
+    // Marks the combs of `row` and sums its segments (all zero outside the replaced field).
+    void Analyse(int row);
+    void SumSegment(int row, size_t segment, const uint8_t *marks, const uint16_t *own,
+                    AreaSums &sums) const;
+    bool AreaMoved(int row, size_t segment) const;
+    // Decides for every segment of `row` whether its area moved.
+    void Decide(int row);
+    bool CameraMoved(int row, size_t segment) const;
+    // Rebuilds pixels first .. last - 1 of `row`.
+    void Rebuild(int row, size_t first, size_t last);
+
+    const uint8_t *Input;
+    uint8_t *Output;
+    size_t Width;
+    int Height;
+    int Channels;
+    size_t RowLength;
+    int32_t CombStrength; // channels x threshold
+    int FirstReplaced;    // 1 or 2
+    bool ShowOnly;
+    size_t Segments;
+
+    // Marks, own-field differences, segment sums and decisions of the rows of the replaced
+    // field around the current one, each in the slot of its row.
+    std::vector<uint8_t> Marks;
+    std::vector<uint16_t> OwnDifferences;
+    std::vector<AreaSums> Sums;
+    std::vector<int32_t> MovedBefore;
+    int LastAnalysed = -1000;
+    int LastDecided = -1000;
+};
+
+} // namespace calmview

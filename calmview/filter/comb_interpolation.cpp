@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "comb_shapes.h"
+#include "comb_kernels.h"
 #include "cpu_features.h"
 
 namespace calmview {
 
 namespace {
 
-constexpr size_t kSegmentPixels = 16;
 // An area moved when its Across sum exceeds its Within sum by more than this per channel and
 // pixel, so that noise in flat parts decides nothing.
 constexpr int64_t kFlatness = 2;
@@ -22,14 +21,6 @@ constexpr size_t kCameraSegments = 45;
 // for its area test, and one more for the look-ahead.
 constexpr int kSlots = 2 * kCameraRows + 4;
 
-int32_t AbsoluteDifferences(const uint8_t *a, const uint8_t *b, size_t bytes) {
-    int32_t sum = 0;
-    for (size_t i = 0; i < bytes; ++i) {
-        sum += std::abs(int(a[i]) - int(b[i]));
-    }
-    return sum;
-}
-
 } // namespace
 
 CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size_t width,
@@ -40,9 +31,9 @@ CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size
       // No pixel sum exceeds 255 per channel, so a higher threshold means the same.
       CombStrength(int32_t(std::min<uint32_t>(threshold, 255)) * channels),
       FirstReplaced(kept == PictureField::Top ? 1 : 2), ShowOnly(showOnly),
-      Segments((width + kSegmentPixels - 1) / kSegmentPixels), Marks(kSlots * width),
-      OwnDifferences(kSlots * width), Sums(kSlots * Segments),
-      MovedBefore(kSlots * (Segments + 1)) {}
+      Segments(width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0),
+      Marks(kSlots * width), Sums(kSlots * Segments), MovedBefore(kSlots * (Segments + 1)),
+      AreaColumns(Segments), CameraColumns(Segments + 1) {}
 
 bool CombInterpolation::Replaced(int row) const {
     return row >= 1 && row <= Height - 2 && (row - FirstReplaced) % 2 == 0;
@@ -66,93 +57,72 @@ void CombInterpolation::OwnFieldRows(int row, const uint8_t *&ownUp,
 
 void CombInterpolation::Analyse(int row) {
     uint8_t *marks = Marks.data() + Slot(row) * Width;
-    uint16_t *own = OwnDifferences.data() + Slot(row) * Width;
-    AreaSums *sums = Sums.data() + Slot(row) * Segments;
-    std::fill(marks, marks + Width, uint8_t(kNoComb));
-    std::fill(own, own + Width, uint16_t(0));
-    std::fill(sums, sums + Segments, AreaSums{});
+    SegmentSums *sums = Sums.data() + Slot(row) * Segments;
     if (!Replaced(row)) {
+        std::fill(marks, marks + Width, uint8_t(kNoComb));
+        std::fill(sums, sums + Segments, SegmentSums{});
         return;
     }
     const uint8_t *cur = Input + size_t(row) * RowLength;
     const uint8_t *ownUp = nullptr;
     const uint8_t *ownDown = nullptr;
     OwnFieldRows(row, ownUp, ownDown);
-    // The first and last columns are never rebuilt: their marks stay kNoComb.
+    // The first and last columns are never rebuilt and take no part: segments start at
+    // column 1.
+    marks[0] = marks[Width - 1] = kNoComb;
     const size_t c = size_t(Channels);
     const size_t inner = Width - 2;
     size_t done = 0;
     if (Channels == 3 && Avx2Available()) {
         const size_t groups = inner / 32;
-        MarkCombsAvx2({cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c},
-                      groups, CombStrength, marks + 1, own + 1);
+        JudgeRowAvx2({cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c},
+                     groups, CombStrength, marks + 1, sums);
         done = groups * 32;
     }
     const size_t at = (1 + done) * c;
-    MarkCombs({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
-              inner - done, Channels, CombStrength, marks + 1 + done, own + 1 + done);
+    JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
+             inner - done, Channels, CombStrength, marks + 1 + done,
+             sums + done / kSegmentPixels);
     for (size_t segment = 0; segment < Segments; ++segment) {
-        SumSegment(row, segment, marks, own, sums[segment]);
+        if (sums[segment].Detail) {
+            CountLinesAsStill(row, segment, marks, sums[segment]);
+        }
     }
 }
 
-void CombInterpolation::SumSegment(int row, size_t segment, const uint8_t *marks,
-                                   const uint16_t *own, AreaSums &sums) const {
-    const size_t first = segment * kSegmentPixels;
-    const size_t last = std::min(Width, first + kSegmentPixels);
+void CombInterpolation::CountLinesAsStill(int row, size_t segment, const uint8_t *marks,
+                                          SegmentSums &sums) const {
+    // A line one row high on a calm background (its own field's rows next to it look like the
+    // kept rows) is detail, and no evidence of movement: its Across sum is replaced by its
+    // Within sum.
     const size_t c = size_t(Channels);
-    const uint8_t *cur = Input + size_t(row) * RowLength + first * c;
+    const uint8_t *cur = Input + size_t(row) * RowLength;
     const uint8_t *up = cur - RowLength;
     const uint8_t *down = cur + RowLength;
     const uint8_t *ownUp = nullptr;
     const uint8_t *ownDown = nullptr;
     OwnFieldRows(row, ownUp, ownDown);
-    ownUp += first * c;
-    ownDown += first * c;
-    const size_t bytes = (last - first) * c;
-    sums.Pixels = int32_t(last - first);
-    sums.Across = AbsoluteDifferences(cur, up, bytes) + AbsoluteDifferences(cur, down, bytes);
-    sums.Within = AbsoluteDifferences(up, down, bytes);
+    const size_t first = 1 + segment * kSegmentPixels;
+    const size_t last = std::min(Width - 1, first + kSegmentPixels);
     for (size_t x = first; x < last; ++x) {
-        sums.Within += own[x];
-        if (marks[x] == kComb) {
-            ++sums.Combs;
-        }
         if (marks[x] != kCombShapedDetail) {
             continue;
         }
-        // A line one row high on a calm background (its own field's rows next to it look like
-        // the kept rows) is detail, and no evidence of movement: it counts as still.
-        const size_t p = (x - first) * c;
-        int32_t sumUp = 0, sumDown = 0, across = 0, within = 0, fieldsApart = 0;
-        for (size_t k = p; k < p + c; ++k) {
+        int32_t sumUp = 0, sumDown = 0, across = 0, within = 0, ownUpDiff = 0, ownDownDiff = 0,
+                fieldsApart = 0;
+        for (size_t k = x * c; k < (x + 1) * c; ++k) {
             sumUp += cur[k] - up[k];
             sumDown += cur[k] - down[k];
             across += std::abs(cur[k] - up[k]) + std::abs(cur[k] - down[k]);
             within += std::abs(up[k] - down[k]);
+            ownUpDiff += std::abs(cur[k] - ownUp[k]);
+            ownDownDiff += std::abs(cur[k] - ownDown[k]);
             fieldsApart += std::abs(ownUp[k] - up[k]) + std::abs(ownDown[k] - down[k]);
         }
         if (2 * fieldsApart < std::min(std::abs(sumUp), std::abs(sumDown))) {
-            sums.Across += within + own[x] - across;
+            sums.Across += within + std::min(ownUpDiff, ownDownDiff) - across;
         }
     }
-}
-
-bool CombInterpolation::AreaMoved(int row, size_t segment) const {
-    AreaSums area;
-    const size_t first = segment > 0 ? segment - 1 : 0;
-    const size_t last = std::min(Segments - 1, segment + 1);
-    for (int near = row - 2; near <= row + 2; near += 2) {
-        const AreaSums *sums = Sums.data() + Slot(near) * Segments;
-        for (size_t s = first; s <= last; ++s) {
-            area.Across += sums[s].Across;
-            area.Within += sums[s].Within;
-            area.Combs += sums[s].Combs;
-            area.Pixels += sums[s].Pixels;
-        }
-    }
-    return 4 * area.Combs >= area.Pixels ||
-           area.Across > area.Within + kFlatness * Channels * area.Pixels;
 }
 
 void CombInterpolation::Decide(int row) {
@@ -160,26 +130,54 @@ void CombInterpolation::Decide(int row) {
     // count any span of segments at once.
     int32_t *movedBefore = MovedBefore.data() + Slot(row) * (Segments + 1);
     movedBefore[0] = 0;
-    for (size_t segment = 0; segment < Segments; ++segment) {
-        const bool moved = Replaced(row) && AreaMoved(row, segment);
-        movedBefore[segment + 1] = movedBefore[segment] + (moved ? 1 : 0);
+    if (!Replaced(row)) {
+        std::fill(movedBefore, movedBefore + Segments + 1, 0);
+        return;
+    }
+    const SegmentSums *above = Sums.data() + Slot(row - 2) * Segments;
+    const SegmentSums *here = Sums.data() + Slot(row) * Segments;
+    const SegmentSums *below = Sums.data() + Slot(row + 2) * Segments;
+    for (size_t s = 0; s < Segments; ++s) {
+        SegmentSums &column = AreaColumns[s];
+        column.Across = above[s].Across + here[s].Across + below[s].Across;
+        column.Within = above[s].Within + here[s].Within + below[s].Within;
+        column.Combs = above[s].Combs + here[s].Combs + below[s].Combs;
+        column.Pixels = above[s].Pixels + here[s].Pixels + below[s].Pixels;
+    }
+    for (size_t s = 0; s < Segments; ++s) {
+        SegmentSums area;
+        for (size_t t = s > 0 ? s - 1 : 0; t <= std::min(Segments - 1, s + 1); ++t) {
+            area.Across += AreaColumns[t].Across;
+            area.Within += AreaColumns[t].Within;
+            area.Combs += AreaColumns[t].Combs;
+            area.Pixels += AreaColumns[t].Pixels;
+        }
+        const bool moved = 4 * area.Combs >= area.Pixels ||
+                           area.Across > area.Within + kFlatness * Channels * area.Pixels;
+        movedBefore[s + 1] = movedBefore[s] + (moved ? 1 : 0);
     }
 }
 
-bool CombInterpolation::CameraMoved(int row, size_t segment) const {
-    const size_t first = segment > kCameraSegments ? segment - kCameraSegments : 0;
-    const size_t end = std::min(Segments, segment + kCameraSegments + 1);
-    int32_t moved = 0;
-    int32_t counted = 0;
+void CombInterpolation::PrepareCameraTest(int row) {
+    std::fill(CameraColumns.begin(), CameraColumns.end(), 0);
+    CameraRows = 0;
     for (int near = row - 2 * kCameraRows; near <= row + 2 * kCameraRows; near += 2) {
         if (!Replaced(near)) {
             continue;
         }
         const int32_t *movedBefore = MovedBefore.data() + Slot(near) * (Segments + 1);
-        moved += movedBefore[end] - movedBefore[first];
-        counted += int32_t(end - first);
+        for (size_t s = 0; s <= Segments; ++s) {
+            CameraColumns[s] += movedBefore[s];
+        }
+        ++CameraRows;
     }
-    return 2 * moved >= counted;
+}
+
+bool CombInterpolation::CameraMoved(size_t segment) const {
+    const size_t first = segment > kCameraSegments ? segment - kCameraSegments : 0;
+    const size_t end = std::min(Segments, segment + kCameraSegments + 1);
+    const int32_t moved = CameraColumns[end] - CameraColumns[first];
+    return 2 * moved >= CameraRows * int32_t(end - first);
 }
 
 void CombInterpolation::Rebuild(int row, size_t first, size_t last) {
@@ -192,15 +190,10 @@ void CombInterpolation::Rebuild(int row, size_t first, size_t last) {
     const uint8_t *above = Input + size_t(row - 1) * RowLength;
     const uint8_t *below = above + 2 * RowLength;
     if (row >= 3 && row + 3 <= Height - 1) {
-        const uint8_t *farAbove = above - 2 * RowLength;
-        const uint8_t *farBelow = below + 2 * RowLength;
-        for (size_t i = first * c; i < last * c; ++i) {
-            const int a = above[i];
-            const int b = below[i];
-            // An arithmetic shift floors, so + 16 rounds halves up, negative sums included.
-            const int value = (17 * (a + b) - farAbove[i] - farBelow[i] + 16) >> 5;
-            target[i] = uint8_t(std::clamp(value, std::min(a, b), std::max(a, b)));
-        }
+        const size_t at = first * c;
+        const auto interpolate = Avx2Available() ? InterpolateRunAvx2 : InterpolateRun;
+        interpolate(above - 2 * RowLength + at, above + at, below + at, below + 2 * RowLength + at,
+                    (last - first) * c, target + at);
     } else {
         for (size_t i = first * c; i < last * c; ++i) {
             target[i] = uint8_t((above[i] + below[i] + 1) >> 1);
@@ -224,15 +217,13 @@ void CombInterpolation::Row(int row) {
         Decide(near);
         LastDecided = near;
     }
+    PrepareCameraTest(row);
     const uint8_t *marks = Marks.data() + Slot(row) * Width;
     const int32_t *movedBefore = MovedBefore.data() + Slot(row) * (Segments + 1);
     for (size_t segment = 0; segment < Segments; ++segment) {
-        const size_t first = std::max<size_t>(1, segment * kSegmentPixels);
-        const size_t last = std::min(Width - 1, (segment + 1) * kSegmentPixels);
-        if (first >= last) {
-            continue;
-        }
-        if (movedBefore[segment + 1] > movedBefore[segment] || CameraMoved(row, segment)) {
+        const size_t first = 1 + segment * kSegmentPixels;
+        const size_t last = std::min(Width - 1, first + kSegmentPixels);
+        if (movedBefore[segment + 1] > movedBefore[segment] || CameraMoved(segment)) {
             Rebuild(row, first, last);
             continue;
         }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "comb_kernels.h"
+
 namespace calmview {
 
 // The two fields of an interlaced frame: the top field holds rows 0, 2, 4, ..., the bottom
@@ -51,24 +53,18 @@ class CombInterpolation {
     void Row(int row);
 
   private:
-    struct AreaSums {
-        int64_t Across = 0; // differences to the kept rows next to the row
-        int64_t Within = 0; // differences within the fields
-        int32_t Combs = 0;
-        int32_t Pixels = 0;
-    };
-
     bool Replaced(int row) const;
     size_t Slot(int row) const;
     void OwnFieldRows(int row, const uint8_t *&ownUp, const uint8_t *&ownDown) const;
     // Marks the combs of `row` and sums its segments (all zero outside the replaced field).
     void Analyse(int row);
-    void SumSegment(int row, size_t segment, const uint8_t *marks, const uint16_t *own,
-                    AreaSums &sums) const;
-    bool AreaMoved(int row, size_t segment) const;
+    void CountLinesAsStill(int row, size_t segment, const uint8_t *marks,
+                           SegmentSums &sums) const;
     // Decides for every segment of `row` whether its area moved.
     void Decide(int row);
-    bool CameraMoved(int row, size_t segment) const;
+    // Sums the decisions of the rows around `row` for CameraMoved.
+    void PrepareCameraTest(int row);
+    bool CameraMoved(size_t segment) const;
     // Rebuilds pixels first .. last - 1 of `row`.
     void Rebuild(int row, size_t first, size_t last);
 
@@ -86,9 +82,12 @@ class CombInterpolation {
     // Marks, own-field differences, segment sums and decisions of the rows of the replaced
     // field around the current one, each in the slot of its row.
     std::vector<uint8_t> Marks;
-    std::vector<uint16_t> OwnDifferences;
-    std::vector<AreaSums> Sums;
+    std::vector<SegmentSums> Sums;
     std::vector<int32_t> MovedBefore;
+    // Work rows: the three rows' sums per segment, and the camera test's counts.
+    std::vector<SegmentSums> AreaColumns;
+    std::vector<int32_t> CameraColumns;
+    int32_t CameraRows = 0;
     int LastAnalysed = -1000;
     int LastDecided = -1000;
 };

@@ -1,0 +1,60 @@
+#include "comb_kernels.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace calmview {
+
+void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength, uint8_t *marks,
+              SegmentSums *segments) {
+    for (size_t first = 0, segment = 0; first < count; first += kSegmentPixels, ++segment) {
+        SegmentSums sums;
+        const size_t last = std::min(count, first + kSegmentPixels);
+        sums.Pixels = int32_t(last - first);
+        for (size_t x = first; x < last; ++x) {
+            const size_t p = x * size_t(channels);
+            int32_t sumUp = 0;
+            int32_t sumDown = 0;
+            int32_t ownUp = 0;
+            int32_t ownDown = 0;
+            for (int k = 0; k < channels; ++k) {
+                const int c = rows.Cur[p + k];
+                const int up = rows.Up[p + k];
+                const int down = rows.Down[p + k];
+                sumUp += c - up;
+                sumDown += c - down;
+                ownUp += std::abs(c - rows.OwnUp[p + k]);
+                ownDown += std::abs(c - rows.OwnDown[p + k]);
+                sums.Across += std::abs(c - up) + std::abs(c - down);
+                sums.Within += std::abs(up - down);
+            }
+            const int32_t own = std::min(ownUp, ownDown);
+            sums.Within += own;
+            const bool sameSide = (sumUp > 0 && sumDown > 0) || (sumUp < 0 && sumDown < 0);
+            const int32_t smaller = std::min(std::abs(sumUp), std::abs(sumDown));
+            if (!sameSide || smaller <= strength) {
+                marks[x] = kNoComb;
+            } else if (3 * own < smaller) {
+                marks[x] = kComb;
+                ++sums.Combs;
+            } else {
+                marks[x] = kCombShapedDetail;
+                sums.Detail = true;
+            }
+        }
+        segments[segment] = sums;
+    }
+}
+
+void InterpolateRun(const uint8_t *farAbove, const uint8_t *above, const uint8_t *below,
+                    const uint8_t *farBelow, size_t bytes, uint8_t *target) {
+    for (size_t i = 0; i < bytes; ++i) {
+        const int a = above[i];
+        const int b = below[i];
+        // An arithmetic shift floors, so + 16 rounds halves up, negative sums included.
+        const int value = (17 * (a + b) - farAbove[i] - farBelow[i] + 16) >> 5;
+        target[i] = uint8_t(std::clamp(value, std::min(a, b), std::max(a, b)));
+    }
+}
+
+} // namespace calmview

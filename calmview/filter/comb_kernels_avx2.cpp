@@ -1,0 +1,191 @@
+#include <immintrin.h>
+
+#include "comb_kernels.h"
+
+namespace calmview {
+
+namespace {
+
+// A group is 32 pixels, 96 bytes.  Each 128-bit lane takes 16 pixels: lane 0 bytes 0..47,
+// lane 1 bytes 48..95, each as three 16-byte parts.  Byte shuffles move byte 3j + k of pixel j
+// into the low byte of 16-bit lane j (the rest zero); the sum over k gives the pixel's sum.
+// `First` sums pixels 0..7 of a lane (from parts 0 and 1), `Last` pixels 8..15 (parts 1, 2).
+struct Gather {
+    __m256i FirstFromPart0[3];
+    __m256i FirstFromPart1[3];
+    __m256i LastFromPart1[3];
+    __m256i LastFromPart2[3];
+};
+
+__attribute__((target("avx2"))) __m256i GatherMask(int firstByte, int partStart) {
+    alignas(32) int8_t bytes[32];
+    for (int lane = 0; lane < 2; ++lane) {
+        for (int j = 0; j < 8; ++j) {
+            const int at = firstByte + 3 * j - partStart;
+            bytes[lane * 16 + 2 * j] = int8_t(at >= 0 && at < 16 ? at : -128);
+            bytes[lane * 16 + 2 * j + 1] = -128; // zero
+        }
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(bytes));
+}
+
+__attribute__((target("avx2"))) Gather MakeGather() {
+    Gather g;
+    for (int k = 0; k < 3; ++k) {
+        g.FirstFromPart0[k] = GatherMask(k, 0);
+        g.FirstFromPart1[k] = GatherMask(k, 16);
+        g.LastFromPart1[k] = GatherMask(24 + k, 16);
+        g.LastFromPart2[k] = GatherMask(24 + k, 32);
+    }
+    return g;
+}
+
+struct Parts {
+    __m256i P0, P1, P2;
+};
+
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t *bytes) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 48));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+__attribute__((target("avx2"))) inline Parts LoadGroup(const uint8_t *bytes) {
+    return {LoadLanes(bytes), LoadLanes(bytes + 16), LoadLanes(bytes + 32)};
+}
+
+__attribute__((target("avx2"))) inline __m256i AbsoluteDifference(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_max_epu8(a, b), _mm256_min_epu8(a, b));
+}
+
+__attribute__((target("avx2"))) inline Parts AbsoluteDifferences(const Parts &a, const Parts &b) {
+    return {AbsoluteDifference(a.P0, b.P0), AbsoluteDifference(a.P1, b.P1),
+            AbsoluteDifference(a.P2, b.P2)};
+}
+
+__attribute__((target("avx2"))) inline void PixelSums(const Parts &p, const Gather &g,
+                                                      __m256i &first, __m256i &last) {
+    first = _mm256_setzero_si256();
+    last = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+        first = _mm256_add_epi16(first, _mm256_shuffle_epi8(p.P0, g.FirstFromPart0[k]));
+        first = _mm256_add_epi16(first, _mm256_shuffle_epi8(p.P1, g.FirstFromPart1[k]));
+        last = _mm256_add_epi16(last, _mm256_shuffle_epi8(p.P1, g.LastFromPart1[k]));
+        last = _mm256_add_epi16(last, _mm256_shuffle_epi8(p.P2, g.LastFromPart2[k]));
+    }
+}
+
+// kNoComb, kComb or kCombShapedDetail in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i
+Marks(__m256i cur, __m256i up, __m256i down, __m256i own, __m256i strength) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sumUp = _mm256_sub_epi16(cur, up);
+    const __m256i sumDown = _mm256_sub_epi16(cur, down);
+    const __m256i positive =
+        _mm256_and_si256(_mm256_cmpgt_epi16(sumUp, zero), _mm256_cmpgt_epi16(sumDown, zero));
+    const __m256i negative =
+        _mm256_and_si256(_mm256_cmpgt_epi16(zero, sumUp), _mm256_cmpgt_epi16(zero, sumDown));
+    const __m256i smaller = _mm256_min_epi16(_mm256_abs_epi16(sumUp), _mm256_abs_epi16(sumDown));
+    const __m256i shaped = _mm256_and_si256(_mm256_or_si256(positive, negative),
+                                            _mm256_cmpgt_epi16(smaller, strength));
+    const __m256i agrees =
+        _mm256_cmpgt_epi16(smaller, _mm256_add_epi16(own, _mm256_add_epi16(own, own)));
+    // Shaped alone gives 2; shaped and agreeing 2 ^ 3 = 1.
+    return _mm256_xor_si256(
+        _mm256_and_si256(shaped, _mm256_set1_epi16(2)),
+        _mm256_and_si256(_mm256_and_si256(shaped, agrees), _mm256_set1_epi16(3)));
+}
+
+// The sum of the 64-bit elements of each 128-bit lane: lane 0 in `low`, lane 1 in `high`.
+__attribute__((target("avx2"))) inline void LaneSums64(__m256i v, int64_t &low, int64_t &high) {
+    low = _mm256_extract_epi64(v, 0) + _mm256_extract_epi64(v, 1);
+    high = _mm256_extract_epi64(v, 2) + _mm256_extract_epi64(v, 3);
+}
+
+__attribute__((target("avx2"))) inline __m256i Sad(const Parts &a, const Parts &b) {
+    return _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(a.P0, b.P0), _mm256_sad_epu8(a.P1, b.P1)),
+                            _mm256_sad_epu8(a.P2, b.P2));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t groups,
+                                                  int32_t strength, uint8_t *marks,
+                                                  SegmentSums *segments) {
+    static const Gather gather = MakeGather();
+    const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
+    const __m256i ones = _mm256_set1_epi16(1);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t at = g * 96;
+        const Parts cur = LoadGroup(rows.Cur + at);
+        const Parts up = LoadGroup(rows.Up + at);
+        const Parts down = LoadGroup(rows.Down + at);
+        const Parts ownUp = AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at));
+        const Parts ownDown = AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at));
+        __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast;
+        __m256i ownUpFirst, ownUpLast, ownDownFirst, ownDownLast;
+        PixelSums(cur, gather, curFirst, curLast);
+        PixelSums(up, gather, upFirst, upLast);
+        PixelSums(down, gather, downFirst, downLast);
+        PixelSums(ownUp, gather, ownUpFirst, ownUpLast);
+        PixelSums(ownDown, gather, ownDownFirst, ownDownLast);
+        const __m256i ownFirst = _mm256_min_epi16(ownUpFirst, ownDownFirst);
+        const __m256i ownLast = _mm256_min_epi16(ownUpLast, ownDownLast);
+        // Packing the first and last halves of each lane puts the marks in pixel order:
+        // lane 0 holds the first segment, lane 1 the second.
+        const __m256i marked =
+            _mm256_packs_epi16(Marks(curFirst, upFirst, downFirst, ownFirst, strengthVector),
+                               Marks(curLast, upLast, downLast, ownLast, strengthVector));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(marks + g * 32), marked);
+
+        const auto combs = uint32_t(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kComb))));
+        const auto details = uint32_t(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kCombShapedDetail))));
+        // Own-field differences per lane: 16 values of at most 765 add up in 32 bits.
+        __m256i own = _mm256_madd_epi16(_mm256_add_epi16(ownFirst, ownLast), ones);
+        own = _mm256_hadd_epi32(own, own);
+        own = _mm256_hadd_epi32(own, own);
+        int64_t acrossLow = 0, acrossHigh = 0, withinLow = 0, withinHigh = 0;
+        LaneSums64(_mm256_add_epi64(Sad(cur, up), Sad(cur, down)), acrossLow, acrossHigh);
+        LaneSums64(Sad(up, down), withinLow, withinHigh);
+        SegmentSums &first = segments[2 * g];
+        SegmentSums &second = segments[2 * g + 1];
+        first.Across = acrossLow;
+        second.Across = acrossHigh;
+        first.Within = withinLow + _mm256_extract_epi32(own, 0);
+        second.Within = withinHigh + _mm256_extract_epi32(own, 4);
+        first.Combs = __builtin_popcount(combs & 0xFFFFu);
+        second.Combs = __builtin_popcount(combs >> 16);
+        first.Pixels = second.Pixels = int32_t(kSegmentPixels);
+        first.Detail = (details & 0xFFFFu) != 0;
+        second.Detail = (details >> 16) != 0;
+    }
+}
+
+__attribute__((target("avx2"))) void InterpolateRunAvx2(const uint8_t *farAbove,
+                                                        const uint8_t *above, const uint8_t *below,
+                                                        const uint8_t *farBelow, size_t bytes,
+                                                        uint8_t *target) {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m256i a = LoadWide(above + i);
+        const __m256i b = LoadWide(below + i);
+        const __m256i outer = _mm256_add_epi16(LoadWide(farAbove + i), LoadWide(farBelow + i));
+        __m256i value = _mm256_mullo_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(17));
+        value = _mm256_srai_epi16(
+            _mm256_add_epi16(_mm256_sub_epi16(value, outer), _mm256_set1_epi16(16)), 5);
+        value = _mm256_max_epi16(_mm256_min_epi16(value, _mm256_max_epi16(a, b)),
+                                 _mm256_min_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(value),
+                                          _mm256_extracti128_si256(value, 1)));
+    }
+    InterpolateRun(farAbove + i, above + i, below + i, farBelow + i, bytes - i, target + i);
+}
+
+} // namespace calmview

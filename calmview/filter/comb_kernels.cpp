@@ -15,20 +15,17 @@ void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength
             const size_t p = x * size_t(channels);
             int32_t sumUp = 0;
             int32_t sumDown = 0;
-            int32_t ownUp = 0;
-            int32_t ownDown = 0;
+            int32_t own = 0;
             for (int k = 0; k < channels; ++k) {
                 const int c = rows.Cur[p + k];
                 const int up = rows.Up[p + k];
                 const int down = rows.Down[p + k];
                 sumUp += c - up;
                 sumDown += c - down;
-                ownUp += std::abs(c - rows.OwnUp[p + k]);
-                ownDown += std::abs(c - rows.OwnDown[p + k]);
+                own += std::min(std::abs(c - rows.OwnUp[p + k]), std::abs(c - rows.OwnDown[p + k]));
                 sums.Across += std::abs(c - up) + std::abs(c - down);
                 sums.Within += std::abs(up - down);
             }
-            const int32_t own = std::min(ownUp, ownDown);
             sums.Within += own;
             const bool sameSide = (sumUp > 0 && sumDown > 0) || (sumUp < 0 && sumDown < 0);
             const int32_t smaller = std::min(std::abs(sumUp), std::abs(sumDown));

@@ -63,6 +63,11 @@ __attribute__((target("avx2"))) inline Parts AbsoluteDifferences(const Parts &a,
             AbsoluteDifference(a.P2, b.P2)};
 }
 
+// Per byte the smaller of two differences.
+__attribute__((target("avx2"))) inline Parts Nearer(const Parts &a, const Parts &b) {
+    return {_mm256_min_epu8(a.P0, b.P0), _mm256_min_epu8(a.P1, b.P1), _mm256_min_epu8(a.P2, b.P2)};
+}
+
 __attribute__((target("avx2"))) inline void PixelSums(const Parts &p, const Gather &g,
                                                       __m256i &first, __m256i &last) {
     first = _mm256_setzero_si256();
@@ -118,23 +123,18 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t g
                                                   SegmentSums *segments) {
     static const Gather gather = MakeGather();
     const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
-    const __m256i ones = _mm256_set1_epi16(1);
     for (size_t g = 0; g < groups; ++g) {
         const size_t at = g * 96;
         const Parts cur = LoadGroup(rows.Cur + at);
         const Parts up = LoadGroup(rows.Up + at);
         const Parts down = LoadGroup(rows.Down + at);
-        const Parts ownUp = AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at));
-        const Parts ownDown = AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at));
-        __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast;
-        __m256i ownUpFirst, ownUpLast, ownDownFirst, ownDownLast;
+        const Parts own = Nearer(AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at)),
+                                 AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at)));
+        __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast, ownFirst, ownLast;
         PixelSums(cur, gather, curFirst, curLast);
         PixelSums(up, gather, upFirst, upLast);
         PixelSums(down, gather, downFirst, downLast);
-        PixelSums(ownUp, gather, ownUpFirst, ownUpLast);
-        PixelSums(ownDown, gather, ownDownFirst, ownDownLast);
-        const __m256i ownFirst = _mm256_min_epi16(ownUpFirst, ownDownFirst);
-        const __m256i ownLast = _mm256_min_epi16(ownUpLast, ownDownLast);
+        PixelSums(own, gather, ownFirst, ownLast);
         // Packing the first and last halves of each lane puts the marks in pixel order:
         // lane 0 holds the first segment, lane 1 the second.
         const __m256i marked =
@@ -146,19 +146,16 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t g
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kComb))));
         const auto details = uint32_t(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kCombShapedDetail))));
-        // Own-field differences per lane: 16 values of at most 765 add up in 32 bits.
-        __m256i own = _mm256_madd_epi16(_mm256_add_epi16(ownFirst, ownLast), ones);
-        own = _mm256_hadd_epi32(own, own);
-        own = _mm256_hadd_epi32(own, own);
         int64_t acrossLow = 0, acrossHigh = 0, withinLow = 0, withinHigh = 0;
+        const Parts zero{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
         LaneSums64(_mm256_add_epi64(Sad(cur, up), Sad(cur, down)), acrossLow, acrossHigh);
-        LaneSums64(Sad(up, down), withinLow, withinHigh);
+        LaneSums64(_mm256_add_epi64(Sad(up, down), Sad(own, zero)), withinLow, withinHigh);
         SegmentSums &first = segments[2 * g];
         SegmentSums &second = segments[2 * g + 1];
         first.Across = acrossLow;
         second.Across = acrossHigh;
-        first.Within = withinLow + _mm256_extract_epi32(own, 0);
-        second.Within = withinHigh + _mm256_extract_epi32(own, 4);
+        first.Within = withinLow;
+        second.Within = withinHigh;
         first.Combs = __builtin_popcount(combs & 0xFFFFu);
         second.Combs = __builtin_popcount(combs >> 16);
         first.Pixels = second.Pixels = int32_t(kSegmentPixels);

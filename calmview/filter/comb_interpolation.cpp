@@ -81,8 +81,7 @@ void CombInterpolation::Analyse(int row) {
     }
     const size_t at = (1 + done) * c;
     JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
-             inner - done, Channels, CombStrength, marks + 1 + done,
-             sums + done / kSegmentPixels);
+             inner - done, Channels, CombStrength, marks + 1 + done, sums + done / kSegmentPixels);
     for (size_t segment = 0; segment < Segments; ++segment) {
         if (sums[segment].Detail) {
             CountLinesAsStill(row, segment, marks, sums[segment]);
@@ -220,11 +219,15 @@ void CombInterpolation::Row(int row) {
     PrepareCameraTest(row);
     const uint8_t *marks = Marks.data() + Slot(row) * Width;
     const int32_t *movedBefore = MovedBefore.data() + Slot(row) * (Segments + 1);
+    const SegmentSums *sums = Sums.data() + Slot(row) * Segments;
     for (size_t segment = 0; segment < Segments; ++segment) {
         const size_t first = 1 + segment * kSegmentPixels;
         const size_t last = std::min(Width - 1, first + kSegmentPixels);
         if (movedBefore[segment + 1] > movedBefore[segment] || CameraMoved(segment)) {
             Rebuild(row, first, last);
+            continue;
+        }
+        if (sums[segment].Combs == 0) {
             continue;
         }
         for (size_t x = first; x < last;) {

@@ -58,8 +58,7 @@ class CombInterpolation {
     void OwnFieldRows(int row, const uint8_t *&ownUp, const uint8_t *&ownDown) const;
     // Marks the combs of `row` and sums its segments (all zero outside the replaced field).
     void Analyse(int row);
-    void CountLinesAsStill(int row, size_t segment, const uint8_t *marks,
-                           SegmentSums &sums) const;
+    void CountLinesAsStill(int row, size_t segment, const uint8_t *marks, SegmentSums &sums) const;
     // Decides for every segment of `row` whether its area moved.
     void Decide(int row);
     // Sums the decisions of the rows around `row` for CameraMoved.

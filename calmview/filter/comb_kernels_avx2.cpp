@@ -81,8 +81,8 @@ __attribute__((target("avx2"))) inline void PixelSums(const Parts &p, const Gath
 }
 
 // kNoComb, kComb or kCombShapedDetail in each 16-bit lane.
-__attribute__((target("avx2"))) inline __m256i
-Marks(__m256i cur, __m256i up, __m256i down, __m256i own, __m256i strength) {
+__attribute__((target("avx2"))) inline __m256i Marks(__m256i cur, __m256i up, __m256i down,
+                                                     __m256i own, __m256i strength) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sumUp = _mm256_sub_epi16(cur, up);
     const __m256i sumDown = _mm256_sub_epi16(cur, down);
@@ -108,8 +108,9 @@ __attribute__((target("avx2"))) inline void LaneSums64(__m256i v, int64_t &low, 
 }
 
 __attribute__((target("avx2"))) inline __m256i Sad(const Parts &a, const Parts &b) {
-    return _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(a.P0, b.P0), _mm256_sad_epu8(a.P1, b.P1)),
-                            _mm256_sad_epu8(a.P2, b.P2));
+    return _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_sad_epu8(a.P0, b.P0), _mm256_sad_epu8(a.P1, b.P1)),
+        _mm256_sad_epu8(a.P2, b.P2));
 }
 
 __attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
@@ -142,8 +143,8 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t g
                                Marks(curLast, upLast, downLast, ownLast, strengthVector));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(marks + g * 32), marked);
 
-        const auto combs = uint32_t(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kComb))));
+        const auto combs =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kComb))));
         const auto details = uint32_t(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kCombShapedDetail))));
         int64_t acrossLow = 0, acrossHigh = 0, withinLow = 0, withinHigh = 0;
@@ -178,9 +179,9 @@ __attribute__((target("avx2"))) void InterpolateRunAvx2(const uint8_t *farAbove,
             _mm256_add_epi16(_mm256_sub_epi16(value, outer), _mm256_set1_epi16(16)), 5);
         value = _mm256_max_epi16(_mm256_min_epi16(value, _mm256_max_epi16(a, b)),
                                  _mm256_min_epi16(a, b));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i),
-                         _mm_packus_epi16(_mm256_castsi256_si128(value),
-                                          _mm256_extracti128_si256(value, 1)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(target + i),
+            _mm_packus_epi16(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1)));
     }
     InterpolateRun(farAbove + i, above + i, below + i, farBelow + i, bytes - i, target + i);
 }

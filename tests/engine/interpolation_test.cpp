@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <ostream>
+#include <random>
 
 #include "engine/engine_fixtures.h"
 
@@ -107,6 +108,27 @@ INSTANTIATE_TEST_SUITE_P(Fields, MovingBar,
                          [](const testing::TestParamInfo<FieldCase> &caseInfo) {
                              return std::string(caseInfo.param.Name);
                          });
+
+// The camera panned: the odd rows show the same vertical stripes three pixels further on.  Many
+// of their pixels differ from the even rows by less than the comb threshold, yet all of them
+// are from the other moment; the whole field is rebuilt from the even rows.
+TEST(InterpolationPan, RebuildsTheWholeFieldAlsoWhereItDoesNotComb) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> level(40, 200);
+    std::uniform_int_distribution<int> stripeWidth(1, 4);
+    std::vector<Rgb> scene;
+    while (scene.size() < size_t(kWidth) + 3) {
+        const auto l = uint8_t(level(random));
+        scene.insert(scene.end(), size_t(stripeWidth(random)), Rgb{l, uint8_t(l / 2 + 20), l});
+    }
+    const std::vector<uint8_t> frame =
+        Draw(kWidth, kHeight, [&](int x, int y) { return scene[size_t(x + (y % 2 ? 3 : 0))]; });
+    const std::vector<uint8_t> expected = Draw(kWidth, kHeight, [&](int x, int y) {
+        const bool rebuilt = y % 2 == 1 && y < kHeight - 1 && x > 0 && x < kWidth - 1;
+        return scene[size_t(x + (y % 2 && !rebuilt ? 3 : 0))];
+    });
+    ExpectSameFrame(Interpolate(frame, kWidth, kHeight), expected, kWidth, "pan");
+}
 
 // A still picture: gradients, hard vertical edges, and lines one row high in both fields,
 // which stand out against both neighbours like a comb but not against their own field.

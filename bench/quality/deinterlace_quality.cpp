@@ -2,7 +2,8 @@
 // frame was made from: the flicker filter (kind 10, threshold 10, domination 0.5, three runs),
 // plain field interpolation (every odd row the rounded average of its neighbours) and the
 // comb-adaptive interpolation (kind 3, threshold 10).  Frames come from several drawn
-// photographs, each clean, with moved objects and with a camera pan.  Prints PSNR in dB:
+// photographs, each clean, with moved objects and with a camera pan.  Prints PSNR in dB, and
+// how many bytes per million a second kind 3 run on its own result changes:
 //   deinterlace_quality [WIDTH HEIGHT]     (default 720 x 576)
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,17 @@ struct Scores {
     double Flicker = 0, Field = 0, Interpolation = 0;
 };
 
+// Bytes that a second kind 3 run changes, per million bytes.
+double SecondRunChanges(const Picture &frame) {
+    const Picture once = RunFilter(frame, calmview::kInterpolationFilterKind, 1);
+    const Picture twice = RunFilter(once, calmview::kInterpolationFilterKind, 1);
+    size_t changed = 0;
+    for (size_t i = 0; i < once.Bgr.size(); ++i) {
+        changed += once.Bgr[i] != twice.Bgr[i] ? 1 : 0;
+    }
+    return 1e6 * double(changed) / double(once.Bgr.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -96,9 +108,9 @@ int main(int argc, char **argv) {
             s.Field = Psnr(FieldInterpolation(frame.Frame), frame.Truth);
             s.Interpolation =
                 Psnr(RunFilter(frame.Frame, calmview::kInterpolationFilterKind, 1), frame.Truth);
-            std::printf("%-20s %9.2f %9.2f %9.2f %+9.2f %+9.2f\n", frame.Name.c_str(), s.Flicker,
-                        s.Field, s.Interpolation, s.Interpolation - s.Field,
-                        s.Interpolation - s.Flicker);
+            std::printf("%-20s %9.2f %9.2f %9.2f %+9.2f %+9.2f %12.1f\n", frame.Name.c_str(),
+                        s.Flicker, s.Field, s.Interpolation, s.Interpolation - s.Field,
+                        s.Interpolation - s.Flicker, SecondRunChanges(frame.Frame));
             std::fflush(stdout);
             byMotion[motion].push_back(s);
         }

@@ -2,7 +2,11 @@
 // with interlace combs, beside a plain copy of the same buffer (memcpy) in the same run.  Both
 // are reported in megapixels per second, followed by how many times slower than the copy each
 // run is.
+//
+// With --heap-buffers the result buffers stay in the heap as in calmview-batch (which sets
+// malloc's mapping threshold), so that a run does not pay for fresh pages the kernel zeroes.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -113,5 +117,14 @@ void PrintRatios(const bench::SecondsReporter &report) {
 } // namespace
 
 int main(int argc, char **argv) {
-    return bench::RunAndPrintRatios(argc, argv, PrintRatios);
+    std::vector<char *> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--heap-buffers") == 0) {
+            mallopt(M_MMAP_THRESHOLD, 256 << 20);
+            mallopt(M_TRIM_THRESHOLD, 512 << 20);
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    return bench::RunAndPrintRatios(int(arguments.size()), arguments.data(), PrintRatios);
 }

@@ -80,9 +80,10 @@ __attribute__((target("avx2"))) inline void PixelSums(const Parts &p, const Gath
     }
 }
 
-// kNoComb, kComb or kCombShapedDetail in each 16-bit lane.
-__attribute__((target("avx2"))) inline __m256i Marks(__m256i cur, __m256i up, __m256i down,
-                                                     __m256i own, __m256i strength) {
+// All ones in each 16-bit lane whose pixel stands out against both kept rows in the same
+// direction by more than `strength`; `smaller` gets the smaller of the two sums' sizes.
+__attribute__((target("avx2"))) inline __m256i CombShaped(__m256i cur, __m256i up, __m256i down,
+                                                          __m256i strength, __m256i &smaller) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sumUp = _mm256_sub_epi16(cur, up);
     const __m256i sumDown = _mm256_sub_epi16(cur, down);
@@ -90,9 +91,13 @@ __attribute__((target("avx2"))) inline __m256i Marks(__m256i cur, __m256i up, __
         _mm256_and_si256(_mm256_cmpgt_epi16(sumUp, zero), _mm256_cmpgt_epi16(sumDown, zero));
     const __m256i negative =
         _mm256_and_si256(_mm256_cmpgt_epi16(zero, sumUp), _mm256_cmpgt_epi16(zero, sumDown));
-    const __m256i smaller = _mm256_min_epi16(_mm256_abs_epi16(sumUp), _mm256_abs_epi16(sumDown));
-    const __m256i shaped = _mm256_and_si256(_mm256_or_si256(positive, negative),
-                                            _mm256_cmpgt_epi16(smaller, strength));
+    smaller = _mm256_min_epi16(_mm256_abs_epi16(sumUp), _mm256_abs_epi16(sumDown));
+    return _mm256_and_si256(_mm256_or_si256(positive, negative),
+                            _mm256_cmpgt_epi16(smaller, strength));
+}
+
+// kNoComb, kComb or kCombShapedDetail in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i Marks(__m256i shaped, __m256i smaller, __m256i own) {
     const __m256i agrees =
         _mm256_cmpgt_epi16(smaller, _mm256_add_epi16(own, _mm256_add_epi16(own, own)));
     // Shaped alone gives 2; shaped and agreeing 2 ^ 3 = 1.
@@ -131,16 +136,26 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t g
         const Parts down = LoadGroup(rows.Down + at);
         const Parts own = Nearer(AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at)),
                                  AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at)));
-        __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast, ownFirst, ownLast;
+        __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast;
         PixelSums(cur, gather, curFirst, curLast);
         PixelSums(up, gather, upFirst, upLast);
         PixelSums(down, gather, downFirst, downLast);
-        PixelSums(own, gather, ownFirst, ownLast);
+        __m256i smallerFirst, smallerLast;
+        const __m256i shapedFirst =
+            CombShaped(curFirst, upFirst, downFirst, strengthVector, smallerFirst);
+        const __m256i shapedLast =
+            CombShaped(curLast, upLast, downLast, strengthVector, smallerLast);
         // Packing the first and last halves of each lane puts the marks in pixel order:
-        // lane 0 holds the first segment, lane 1 the second.
-        const __m256i marked =
-            _mm256_packs_epi16(Marks(curFirst, upFirst, downFirst, ownFirst, strengthVector),
-                               Marks(curLast, upLast, downLast, ownLast, strengthVector));
+        // lane 0 holds the first segment, lane 1 the second.  Without a comb-shaped pixel, as
+        // in most of a still picture, the own field's sums are not needed.
+        __m256i marked = _mm256_setzero_si256();
+        if (!_mm256_testz_si256(_mm256_or_si256(shapedFirst, shapedLast),
+                                _mm256_or_si256(shapedFirst, shapedLast))) {
+            __m256i ownFirst, ownLast;
+            PixelSums(own, gather, ownFirst, ownLast);
+            marked = _mm256_packs_epi16(Marks(shapedFirst, smallerFirst, ownFirst),
+                                        Marks(shapedLast, smallerLast, ownLast));
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(marks + g * 32), marked);
 
         const auto combs =

@@ -74,10 +74,10 @@ void CombInterpolation::Analyse(int row) {
     const size_t inner = Width - 2;
     size_t done = 0;
     if (Channels == 3 && Avx2Available()) {
-        const size_t groups = inner / 32;
+        const size_t whole = inner / kSegmentPixels;
         JudgeRowAvx2({cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c},
-                     groups, CombStrength, marks + 1, sums);
-        done = groups * 32;
+                     whole, CombStrength, marks + 1, sums);
+        done = whole * kSegmentPixels;
     }
     const size_t at = (1 + done) * c;
     JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},

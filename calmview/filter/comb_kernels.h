@@ -44,10 +44,10 @@ struct SegmentSums {
 void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength, uint8_t *marks,
               SegmentSums *segments);
 
-// The same for three-byte pixels, `groups` x 32 pixels (two segments each), on a processor
-// with AVX2; `strength` at most 765.
-void JudgeRowAvx2(const CombRows &rows, size_t groups, int32_t strength, uint8_t *marks,
-                  SegmentSums *segments);
+// The same for three-byte pixels, `segments` x kSegmentPixels pixels, on a processor with
+// AVX2; `strength` at most 765.
+void JudgeRowAvx2(const CombRows &rows, size_t segments, int32_t strength, uint8_t *marks,
+                  SegmentSums *sums);
 
 // Bytes 0 .. bytes - 1 of a rebuilt run: per byte the kept rows' interpolation
 // (17 (a + b) - farAbove - farBelow + 16) >> 5, held between a and b.

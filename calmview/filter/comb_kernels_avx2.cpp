@@ -44,14 +44,16 @@ struct Parts {
     __m256i P0, P1, P2;
 };
 
-__attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t *bytes) {
+// Lane 1 reads from `secondLane` bytes on: 48 for the next segment, 0 to repeat the first.
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t *bytes, size_t secondLane) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 48));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + secondLane));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-__attribute__((target("avx2"))) inline Parts LoadGroup(const uint8_t *bytes) {
-    return {LoadLanes(bytes), LoadLanes(bytes + 16), LoadLanes(bytes + 32)};
+__attribute__((target("avx2"))) inline Parts LoadGroup(const uint8_t *bytes, size_t secondLane) {
+    return {LoadLanes(bytes, secondLane), LoadLanes(bytes + 16, secondLane),
+            LoadLanes(bytes + 32, secondLane)};
 }
 
 __attribute__((target("avx2"))) inline __m256i AbsoluteDifference(__m256i a, __m256i b) {
@@ -124,18 +126,21 @@ __attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
 
 } // namespace
 
-__attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t groups,
+__attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t segments,
                                                   int32_t strength, uint8_t *marks,
-                                                  SegmentSums *segments) {
+                                                  SegmentSums *sums) {
     static const Gather gather = MakeGather();
     const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
-    for (size_t g = 0; g < groups; ++g) {
-        const size_t at = g * 96;
-        const Parts cur = LoadGroup(rows.Cur + at);
-        const Parts up = LoadGroup(rows.Up + at);
-        const Parts down = LoadGroup(rows.Down + at);
-        const Parts own = Nearer(AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at)),
-                                 AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at)));
+    // Two segments at a time; a last single one fills both lanes and keeps the first.
+    for (size_t segment = 0; segment < segments; segment += 2) {
+        const bool single = segment + 1 == segments;
+        const size_t second = single ? 0 : 48;
+        const size_t at = segment * 48;
+        const Parts cur = LoadGroup(rows.Cur + at, second);
+        const Parts up = LoadGroup(rows.Up + at, second);
+        const Parts down = LoadGroup(rows.Down + at, second);
+        const Parts own = Nearer(AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at, second)),
+                                 AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at, second)));
         __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast;
         PixelSums(cur, gather, curFirst, curLast);
         PixelSums(up, gather, upFirst, upLast);
@@ -156,7 +161,12 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t g
             marked = _mm256_packs_epi16(Marks(shapedFirst, smallerFirst, ownFirst),
                                         Marks(shapedLast, smallerLast, ownLast));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(marks + g * 32), marked);
+        if (single) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(marks + segment * 16),
+                             _mm256_castsi256_si128(marked));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(marks + segment * 16), marked);
+        }
 
         const auto combs =
             uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kComb))));
@@ -166,17 +176,12 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t g
         const Parts zero{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
         LaneSums64(_mm256_add_epi64(Sad(cur, up), Sad(cur, down)), acrossLow, acrossHigh);
         LaneSums64(_mm256_add_epi64(Sad(up, down), Sad(own, zero)), withinLow, withinHigh);
-        SegmentSums &first = segments[2 * g];
-        SegmentSums &second = segments[2 * g + 1];
-        first.Across = acrossLow;
-        second.Across = acrossHigh;
-        first.Within = withinLow;
-        second.Within = withinHigh;
-        first.Combs = __builtin_popcount(combs & 0xFFFFu);
-        second.Combs = __builtin_popcount(combs >> 16);
-        first.Pixels = second.Pixels = int32_t(kSegmentPixels);
-        first.Detail = (details & 0xFFFFu) != 0;
-        second.Detail = (details >> 16) != 0;
+        sums[segment] = {acrossLow, withinLow, __builtin_popcount(combs & 0xFFFFu),
+                         int32_t(kSegmentPixels), (details & 0xFFFFu) != 0};
+        if (!single) {
+            sums[segment + 1] = {acrossHigh, withinHigh, __builtin_popcount(combs >> 16),
+                                 int32_t(kSegmentPixels), (details >> 16) != 0};
+        }
     }
 }
 

@@ -51,14 +51,15 @@ TEST(CombKernels, JudgingRowsWithAvx2GivesThePlainMarksAndSums) {
     }
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         const bool combing = seed % 2 == 0;
-        const size_t groups = 1 + seed % 4;
-        const auto rows = MakeRows(groups * 32, seed, combing);
+        const size_t segments = 1 + seed % 5; // pairs, and a last single segment
+        const size_t pixels = segments * calmview::kSegmentPixels;
+        const auto rows = MakeRows(pixels, seed, combing);
         for (int32_t strength : {0, 30, 120, 765}) {
-            std::vector<uint8_t> plainMarks(groups * 32), fastMarks(groups * 32);
-            std::vector<SegmentSums> plain(groups * 2), fast(groups * 2);
-            calmview::JudgeRow(Rows(rows), groups * 32, 3, strength, plainMarks.data(),
-                               plain.data());
-            calmview::JudgeRowAvx2(Rows(rows), groups, strength, fastMarks.data(), fast.data());
+            // One more mark and sum than the kernels write, to see that they stop in time.
+            std::vector<uint8_t> plainMarks(pixels + 1, 7), fastMarks(pixels + 1, 7);
+            std::vector<SegmentSums> plain(segments + 1), fast(segments + 1);
+            calmview::JudgeRow(Rows(rows), pixels, 3, strength, plainMarks.data(), plain.data());
+            calmview::JudgeRowAvx2(Rows(rows), segments, strength, fastMarks.data(), fast.data());
             const std::string which =
                 "seed " + std::to_string(seed) + ", strength " + std::to_string(strength);
             EXPECT_EQ(fastMarks, plainMarks) << which;
@@ -71,9 +72,9 @@ TEST(CombKernels, JudgingRowsWithAvx2GivesThePlainMarksAndSums) {
             }
         }
         if (combing) {
-            std::vector<uint8_t> marks(groups * 32);
-            std::vector<SegmentSums> sums(groups * 2);
-            calmview::JudgeRow(Rows(rows), groups * 32, 3, 30, marks.data(), sums.data());
+            std::vector<uint8_t> marks(pixels);
+            std::vector<SegmentSums> sums(segments);
+            calmview::JudgeRow(Rows(rows), pixels, 3, 30, marks.data(), sums.data());
             for (uint8_t mark : {calmview::kNoComb, calmview::kComb, calmview::kCombShapedDetail}) {
                 EXPECT_NE(std::count(marks.begin(), marks.end(), mark), 0)
                     << "seed " << seed << " has no pixel marked " << int(mark);

@@ -21,6 +21,13 @@ constexpr size_t kCameraSegments = 45;
 // for its area test, and one more for the look-ahead.
 constexpr int kSlots = 2 * kCameraRows + 4;
 
+void Add(SegmentSums &sum, const SegmentSums &more, int sign) {
+    sum.Across += sign * more.Across;
+    sum.Within += sign * more.Within;
+    sum.Combs += sign * more.Combs;
+    sum.Pixels += sign * more.Pixels;
+}
+
 } // namespace
 
 CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size_t width,
@@ -33,7 +40,8 @@ CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size
       FirstReplaced(kept == PictureField::Top ? 1 : 2), ShowOnly(showOnly),
       Segments(width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0),
       Marks(kSlots * width), Sums(kSlots * Segments), MovedBefore(kSlots * (Segments + 1)),
-      AreaColumns(Segments), CameraColumns(Segments + 1) {}
+      AreaColumns(Segments), CameraColumns(Segments + 1),
+      Interpolate(Avx2Available() ? InterpolateRunAvx2 : InterpolateRun) {}
 
 bool CombInterpolation::Replaced(int row) const {
     return row >= 1 && row <= Height - 2 && (row - FirstReplaced) % 2 == 0;
@@ -143,13 +151,14 @@ void CombInterpolation::Decide(int row) {
         column.Combs = above[s].Combs + here[s].Combs + below[s].Combs;
         column.Pixels = above[s].Pixels + here[s].Pixels + below[s].Pixels;
     }
+    // The area of segment s: columns s - 1, s and s + 1, summed as a sliding window.
+    SegmentSums area = AreaColumns[0];
     for (size_t s = 0; s < Segments; ++s) {
-        SegmentSums area;
-        for (size_t t = s > 0 ? s - 1 : 0; t <= std::min(Segments - 1, s + 1); ++t) {
-            area.Across += AreaColumns[t].Across;
-            area.Within += AreaColumns[t].Within;
-            area.Combs += AreaColumns[t].Combs;
-            area.Pixels += AreaColumns[t].Pixels;
+        if (s + 1 < Segments) {
+            Add(area, AreaColumns[s + 1], 1);
+        }
+        if (s >= 2) {
+            Add(area, AreaColumns[s - 2], -1);
         }
         const bool moved = 4 * area.Combs >= area.Pixels ||
                            area.Across > area.Within + kFlatness * Channels * area.Pixels;
@@ -190,8 +199,7 @@ void CombInterpolation::Rebuild(int row, size_t first, size_t last) {
     const uint8_t *below = above + 2 * RowLength;
     if (row >= 3 && row + 3 <= Height - 1) {
         const size_t at = first * c;
-        const auto interpolate = Avx2Available() ? InterpolateRunAvx2 : InterpolateRun;
-        interpolate(above - 2 * RowLength + at, above + at, below + at, below + 2 * RowLength + at,
+        Interpolate(above - 2 * RowLength + at, above + at, below + at, below + 2 * RowLength + at,
                     (last - first) * c, target + at);
     } else {
         for (size_t i = first * c; i < last * c; ++i) {

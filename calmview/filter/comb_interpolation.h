@@ -87,6 +87,9 @@ class CombInterpolation {
     std::vector<SegmentSums> AreaColumns;
     std::vector<int32_t> CameraColumns;
     int32_t CameraRows = 0;
+    // InterpolateRun, or its AVX2 form where the processor has it.
+    void (*Interpolate)(const uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *, size_t,
+                        uint8_t *);
     int LastAnalysed = -1000;
     int LastDecided = -1000;
 };

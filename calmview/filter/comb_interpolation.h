@@ -22,17 +22,18 @@ enum class PictureField { Top, Bottom };
 // A pixel of the replaced field is rebuilt when
 //   - it combs: it stands out against the kept rows directly above and below in the same
 //     direction, the differences summed over its channels, by more than channels x threshold
-//     on both sides (the flicker filter's test), and it agrees with its own field: the summed
-//     absolute difference to the nearer of its own field's rows two above and two below is
-//     less than a third of that comb strength.  A line one row high differs from both fields
-//     and is kept.  Or
+//     on both sides (the flicker filter's test), and it agrees with its own field: its
+//     absolute differences to its own field's rows two above and two below, the smaller of
+//     the two per channel, add up to less than a third of that comb strength.  A line one row
+//     high differs from both fields and is kept.  Or
 //   - its area moved.  Areas are segments of 16 pixels of a row of the replaced field, each
 //     judged together with the segments to its left and right, in its own row and in its own
 //     field's rows two above and two below.  The area moved when a quarter of its pixels comb,
 //     or when its rows differ more from the kept rows next to them than the fields differ
 //     within themselves: summed absolute differences to the kept rows above and below,
-//     against those between the kept rows above and below plus those to the nearer own-field
-//     row, plus 2 per channel and pixel so that flat noise decides nothing.  A still picture
+//     against those between the kept rows above and below plus those to the own-field rows
+//     (the smaller per channel), plus 2 per channel and pixel so that flat noise decides
+//     nothing.  A still picture
 //     changes less from one row to the next than over two rows; a moved one more.  A line
 //     one row high on a calm background counts as still.  Or
 //   - the camera moved: at least half of the segments within 45 segments to either side, in
@@ -78,8 +79,8 @@ class CombInterpolation {
     bool ShowOnly;
     size_t Segments;
 
-    // Marks, own-field differences, segment sums and decisions of the rows of the replaced
-    // field around the current one, each in the slot of its row.
+    // Marks, segment sums and decisions of the rows of the replaced field around the current
+    // one, each in the slot of its row.
     std::vector<uint8_t> Marks;
     std::vector<SegmentSums> Sums;
     std::vector<int32_t> MovedBefore;

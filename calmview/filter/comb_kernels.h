@@ -22,7 +22,7 @@ enum CombMark : uint8_t {
     kNoComb = 0,
     // The pixel stands out against both kept neighbours in the same direction, by more than
     // `strength` on the smaller side (differences summed over the channels), and differs from
-    // the nearer of its own field's rows by less than a third of that.
+    // its own field's rows (per channel the nearer one, summed) by less than a third of that.
     kComb = 1,
     // Stands out like a comb but differs as much from its own field: a line or fine detail.
     kCombShapedDetail = 2,
@@ -33,7 +33,8 @@ constexpr size_t kSegmentPixels = 16;
 
 struct SegmentSums {
     int64_t Across = 0; // summed absolute differences to the kept rows above and below
-    int64_t Within = 0; // those between the kept rows, plus those to the nearer own-field row
+    int64_t Within = 0; // those between the kept rows, plus those to the own-field rows (per
+                        // channel the smaller)
     int32_t Combs = 0;  // pixels marked kComb
     int32_t Pixels = 0;
     bool Detail = false; // some pixel marked kCombShapedDetail

@@ -26,6 +26,8 @@ void Add(SegmentSums &sum, const SegmentSums &more, int sign) {
     sum.Within += sign * more.Within;
     sum.Combs += sign * more.Combs;
     sum.Pixels += sign * more.Pixels;
+    sum.Still += sign * more.Still;
+    sum.Shifted += sign * more.Shifted;
 }
 
 } // namespace
@@ -90,6 +92,11 @@ void CombInterpolation::Analyse(int row) {
     const size_t at = (1 + done) * c;
     JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
              inner - done, Channels, CombStrength, marks + 1 + done, sums + done / kSegmentPixels);
+    if (Channels == 3 && Avx2Available()) {
+        MatchShiftsAvx2(cur, cur - RowLength, cur + RowLength, Width, sums);
+    } else {
+        MatchShifts(cur, cur - RowLength, cur + RowLength, Width, Channels, sums);
+    }
     for (size_t segment = 0; segment < Segments; ++segment) {
         if (sums[segment].Detail) {
             CountLinesAsStill(row, segment, marks, sums[segment]);
@@ -150,6 +157,8 @@ void CombInterpolation::Decide(int row) {
         column.Within = above[s].Within + here[s].Within + below[s].Within;
         column.Combs = above[s].Combs + here[s].Combs + below[s].Combs;
         column.Pixels = above[s].Pixels + here[s].Pixels + below[s].Pixels;
+        column.Still = above[s].Still + here[s].Still + below[s].Still;
+        column.Shifted = above[s].Shifted + here[s].Shifted + below[s].Shifted;
     }
     // The area of segment s: columns s - 1, s and s + 1, summed as a sliding window.
     SegmentSums area = AreaColumns[0];
@@ -161,7 +170,8 @@ void CombInterpolation::Decide(int row) {
             Add(area, AreaColumns[s - 2], -1);
         }
         const bool moved = 4 * area.Combs >= area.Pixels ||
-                           area.Across > area.Within + kFlatness * Channels * area.Pixels;
+                           area.Across > area.Within + kFlatness * Channels * area.Pixels ||
+                           10 * area.Shifted < 7 * area.Still - kFlatness * Channels * area.Pixels;
         movedBefore[s + 1] = movedBefore[s] + (moved ? 1 : 0);
     }
 }

@@ -38,6 +38,11 @@ struct SegmentSums {
     int32_t Combs = 0;  // pixels marked kComb
     int32_t Pixels = 0;
     bool Detail = false; // some pixel marked kCombShapedDetail
+    // How far the row is from the mean of the kept rows above and below: summed absolute
+    // differences to (up + down + 1) >> 1 where they stand, and the smallest such sum with
+    // the kept rows shifted by 1 or 2 pixels to either side (Still when no shift fits).
+    int64_t Still = 0;
+    int64_t Shifted = 0;
 };
 
 // Marks `count` pixels of the rows (pixels of `channels` bytes) and sums them into
@@ -49,6 +54,19 @@ void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength
 // AVX2; `strength` at most 765.
 void JudgeRowAvx2(const CombRows &rows, size_t segments, int32_t strength, uint8_t *marks,
                   SegmentSums *sums);
+
+// Fills Still and Shifted of the segments of a row `width` pixels wide, whose segments start
+// at pixel 1 and end before pixel width - 1.  A shift counts where it stays within the row.
+void MatchShifts(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
+                 int channels, SegmentSums *sums);
+
+// One segment of MatchShifts.
+void MatchShiftsOfSegment(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
+                          int channels, size_t segment, SegmentSums &sums);
+
+// The same for three-byte pixels on a processor with AVX2.
+void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
+                     SegmentSums *sums);
 
 // Bytes 0 .. bytes - 1 of a rebuilt run: per byte the kept rows' interpolation
 // (17 (a + b) - farAbove - farBelow + 16) >> 5, held between a and b.

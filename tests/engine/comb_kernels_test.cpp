@@ -83,6 +83,44 @@ TEST(CombKernels, JudgingRowsWithAvx2GivesThePlainMarksAndSums) {
     }
 }
 
+// Rows of several widths, so that segments at both ends (where some shifts do not fit) and a
+// last partial segment occur.
+TEST(CombKernels, MatchingShiftsWithAvx2GivesThePlainSums) {
+    if (!calmview::Avx2Available()) {
+        GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        const size_t width = 3 + seed * 13;
+        const auto rows = MakeRows(width, seed, seed % 2 == 0);
+        const size_t segments =
+            (width - 2 + calmview::kSegmentPixels - 1) / calmview::kSegmentPixels;
+        std::vector<SegmentSums> plain(segments + 1), fast(segments + 1);
+        calmview::MatchShifts(rows[0].data(), rows[1].data(), rows[2].data(), width, 3,
+                              plain.data());
+        calmview::MatchShiftsAvx2(rows[0].data(), rows[1].data(), rows[2].data(), width,
+                                  fast.data());
+        for (size_t s = 0; s <= segments; ++s) {
+            EXPECT_EQ(fast[s].Still, plain[s].Still) << "width " << width << ", segment " << s;
+            EXPECT_EQ(fast[s].Shifted, plain[s].Shifted) << "width " << width << ", segment " << s;
+        }
+        EXPECT_EQ(plain[segments].Still, 0) << "width " << width << ": one segment too many";
+    }
+}
+
+// A row that is its kept rows moved by two pixels matches them shifted, not where they stand.
+TEST(CombKernels, AShiftedRowMatchesTheShiftedKeptRows) {
+    const size_t width = 50;
+    std::vector<uint8_t> kept(width * 3), moved(width * 3);
+    for (size_t i = 0; i < width * 3; ++i) {
+        kept[i] = uint8_t((i / 3) % 5 * 50);
+        moved[i] = uint8_t(((i / 3) + 2) % 5 * 50);
+    }
+    std::vector<SegmentSums> sums(3);
+    calmview::MatchShifts(moved.data(), kept.data(), kept.data(), width, 3, sums.data());
+    EXPECT_GT(sums[1].Still, 0);
+    EXPECT_EQ(sums[1].Shifted, 0);
+}
+
 TEST(CombKernels, InterpolatingRunsWithAvx2GivesThePlainBytes) {
     if (!calmview::Avx2Available()) {
         GTEST_SKIP() << "no AVX2 on this processor";

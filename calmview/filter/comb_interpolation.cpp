@@ -42,7 +42,7 @@ CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size
       FirstReplaced(kept == PictureField::Top ? 1 : 2), ShowOnly(showOnly),
       Segments(width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0),
       Marks(kSlots * width), Sums(kSlots * Segments), MovedBefore(kSlots * (Segments + 1)),
-      AreaColumns(Segments), CameraColumns(Segments + 1),
+      AreaColumns(Segments), CameraColumns(Segments + 1), MeanRow(RowLength),
       Interpolate(Avx2Available() ? InterpolateRunAvx2 : InterpolateRun) {}
 
 bool CombInterpolation::Replaced(int row) const {
@@ -93,9 +93,11 @@ void CombInterpolation::Analyse(int row) {
     JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
              inner - done, Channels, CombStrength, marks + 1 + done, sums + done / kSegmentPixels);
     if (Channels == 3 && Avx2Available()) {
-        MatchShiftsAvx2(cur, cur - RowLength, cur + RowLength, Width, sums);
+        MeanOfRowsAvx2(cur - RowLength, cur + RowLength, RowLength, MeanRow.data());
+        MatchShiftsAvx2(cur, MeanRow.data(), Width, sums);
     } else {
-        MatchShifts(cur, cur - RowLength, cur + RowLength, Width, Channels, sums);
+        MeanOfRows(cur - RowLength, cur + RowLength, RowLength, MeanRow.data());
+        MatchShifts(cur, MeanRow.data(), Width, Channels, sums);
     }
     for (size_t segment = 0; segment < Segments; ++segment) {
         if (sums[segment].Detail) {

@@ -87,6 +87,7 @@ class CombInterpolation {
     // Work rows: the three rows' sums per segment, and the camera test's counts.
     std::vector<SegmentSums> AreaColumns;
     std::vector<int32_t> CameraColumns;
+    std::vector<uint8_t> MeanRow; // the kept rows' mean around the row being analysed
     int32_t CameraRows = 0;
     // InterpolateRun, or its AVX2 form where the processor has it.
     void (*Interpolate)(const uint8_t *, const uint8_t *, const uint8_t *, const uint8_t *, size_t,

@@ -45,43 +45,47 @@ void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength
 
 namespace {
 
-// Summed |cur - (up + down + 1) >> 1| of pixels first .. last - 1, the kept rows read `shift`
-// pixels further on.
-int64_t MeanDistance(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t first,
-                     size_t last, int channels, ptrdiff_t shift) {
+// Summed |cur - mean| of pixels first .. last - 1, the mean read `shift` pixels further on.
+int64_t MeanDistance(const uint8_t *cur, const uint8_t *mean, size_t first, size_t last,
+                     int channels, ptrdiff_t shift) {
     int64_t sum = 0;
     const ptrdiff_t offset = shift * channels;
     for (size_t i = first * size_t(channels); i < last * size_t(channels); ++i) {
-        const int mean = (up[ptrdiff_t(i) + offset] + down[ptrdiff_t(i) + offset] + 1) >> 1;
-        sum += std::abs(int(cur[i]) - mean);
+        sum += std::abs(int(cur[i]) - int(mean[ptrdiff_t(i) + offset]));
     }
     return sum;
 }
 
 } // namespace
 
-void MatchShiftsOfSegment(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
-                          int channels, size_t segment, SegmentSums &sums) {
+void MeanOfRows(const uint8_t *up, const uint8_t *down, size_t bytes, uint8_t *mean) {
+    for (size_t i = 0; i < bytes; ++i) {
+        mean[i] = uint8_t((up[i] + down[i] + 1) >> 1);
+    }
+}
+
+void MatchShiftsOfSegment(const uint8_t *cur, const uint8_t *mean, size_t width, int channels,
+                          size_t segment, SegmentSums &sums) {
     const size_t first = 1 + segment * kSegmentPixels;
     const size_t last = std::min(width - 1, first + kSegmentPixels);
-    sums.Still = MeanDistance(cur, up, down, first, last, channels, 0);
+    sums.Still = MeanDistance(cur, mean, first, last, channels, 0);
     sums.Shifted = sums.Still;
     bool any = false;
     for (ptrdiff_t shift : {-2, -1, 1, 2}) {
         if (ptrdiff_t(first) + shift < 0 || ptrdiff_t(last) + shift > ptrdiff_t(width)) {
             continue;
         }
-        const int64_t distance = MeanDistance(cur, up, down, first, last, channels, shift);
+        const int64_t distance = MeanDistance(cur, mean, first, last, channels, shift);
         sums.Shifted = any ? std::min(sums.Shifted, distance) : distance;
         any = true;
     }
 }
 
-void MatchShifts(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
-                 int channels, SegmentSums *sums) {
+void MatchShifts(const uint8_t *cur, const uint8_t *mean, size_t width, int channels,
+                 SegmentSums *sums) {
     const size_t segments = width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0;
     for (size_t segment = 0; segment < segments; ++segment) {
-        MatchShiftsOfSegment(cur, up, down, width, channels, segment, sums[segment]);
+        MatchShiftsOfSegment(cur, mean, width, channels, segment, sums[segment]);
     }
 }
 

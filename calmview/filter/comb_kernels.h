@@ -55,18 +55,22 @@ void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength
 void JudgeRowAvx2(const CombRows &rows, size_t segments, int32_t strength, uint8_t *marks,
                   SegmentSums *sums);
 
+// The rounded-up mean (up + down + 1) >> 1 of two rows, byte by byte.
+void MeanOfRows(const uint8_t *up, const uint8_t *down, size_t bytes, uint8_t *mean);
+void MeanOfRowsAvx2(const uint8_t *up, const uint8_t *down, size_t bytes, uint8_t *mean);
+
 // Fills Still and Shifted of the segments of a row `width` pixels wide, whose segments start
-// at pixel 1 and end before pixel width - 1.  A shift counts where it stays within the row.
-void MatchShifts(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
-                 int channels, SegmentSums *sums);
+// at pixel 1 and end before pixel width - 1, from the row and the MeanOfRows of the kept rows
+// above and below it.  A shift counts where it stays within the row.
+void MatchShifts(const uint8_t *cur, const uint8_t *mean, size_t width, int channels,
+                 SegmentSums *sums);
 
 // One segment of MatchShifts.
-void MatchShiftsOfSegment(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
-                          int channels, size_t segment, SegmentSums &sums);
+void MatchShiftsOfSegment(const uint8_t *cur, const uint8_t *mean, size_t width, int channels,
+                          size_t segment, SegmentSums &sums);
 
 // The same for three-byte pixels on a processor with AVX2.
-void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t width,
-                     SegmentSums *sums);
+void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *mean, size_t width, SegmentSums *sums);
 
 // Bytes 0 .. bytes - 1 of a rebuilt run: per byte the kept rows' interpolation
 // (17 (a + b) - farAbove - farBelow + 16) >> 5, held between a and b.

@@ -187,40 +187,47 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t s
     }
 }
 
-// Summed |cur - (up + down + 1) >> 1| over the 48 bytes of a segment, the kept rows read
-// `offset` bytes further on.
+// Summed |cur - mean| over the 48 bytes of a segment, the mean read `offset` bytes further on.
 __attribute__((target("avx2"))) inline int64_t
-SegmentMeanDistance(const uint8_t *cur, const uint8_t *up, const uint8_t *down, ptrdiff_t offset) {
+SegmentMeanDistance(const uint8_t *cur, const uint8_t *mean, ptrdiff_t offset) {
     __m128i sum = _mm_setzero_si128();
     for (int part = 0; part < 48; part += 16) {
-        const __m128i mean =
-            _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(up + offset + part)),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(down + offset + part)));
         sum = _mm_add_epi64(
             sum,
-            _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cur + part)), mean));
+            _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cur + part)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(mean + offset + part))));
     }
     return _mm_cvtsi128_si64(sum) + _mm_extract_epi64(sum, 1);
 }
 
-__attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *up,
-                                                     const uint8_t *down, size_t width,
-                                                     SegmentSums *sums) {
+__attribute__((target("avx2"))) void MeanOfRowsAvx2(const uint8_t *up, const uint8_t *down,
+                                                    size_t bytes, uint8_t *mean) {
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(mean + i),
+            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(up + i)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(down + i))));
+    }
+    MeanOfRows(up + i, down + i, bytes - i, mean + i);
+}
+
+__attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *mean,
+                                                     size_t width, SegmentSums *sums) {
     const size_t segments = width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0;
     for (size_t segment = 0; segment < segments; ++segment) {
         const size_t first = 1 + segment * kSegmentPixels;
         // Whole segments whose shifted reads stay within the row; the others go the plain way.
         if (first < 2 || first + kSegmentPixels + 2 > width) {
-            MatchShiftsOfSegment(cur, up, down, width, 3, segment, sums[segment]);
+            MatchShiftsOfSegment(cur, mean, width, 3, segment, sums[segment]);
             continue;
         }
         const size_t at = first * 3;
         SegmentSums &s = sums[segment];
-        s.Still = SegmentMeanDistance(cur + at, up + at, down + at, 0);
-        s.Shifted = SegmentMeanDistance(cur + at, up + at, down + at, -6);
+        s.Still = SegmentMeanDistance(cur + at, mean + at, 0);
+        s.Shifted = SegmentMeanDistance(cur + at, mean + at, -6);
         for (ptrdiff_t offset : {-3, 3, 6}) {
-            s.Shifted =
-                std::min(s.Shifted, SegmentMeanDistance(cur + at, up + at, down + at, offset));
+            s.Shifted = std::min(s.Shifted, SegmentMeanDistance(cur + at, mean + at, offset));
         }
     }
 }

@@ -83,8 +83,8 @@ TEST(CombKernels, JudgingRowsWithAvx2GivesThePlainMarksAndSums) {
     }
 }
 
-// Rows of several widths, so that segments at both ends (where some shifts do not fit) and a
-// last partial segment occur.
+// The kept rows' mean, and rows of several widths, so that segments at both ends (where some shifts
+// do not fit) and a last partial segment occur.
 TEST(CombKernels, MatchingShiftsWithAvx2GivesThePlainSums) {
     if (!calmview::Avx2Available()) {
         GTEST_SKIP() << "no AVX2 on this processor";
@@ -94,11 +94,13 @@ TEST(CombKernels, MatchingShiftsWithAvx2GivesThePlainSums) {
         const auto rows = MakeRows(width, seed, seed % 2 == 0);
         const size_t segments =
             (width - 2 + calmview::kSegmentPixels - 1) / calmview::kSegmentPixels;
+        std::vector<uint8_t> plainMean(width * 3), fastMean(width * 3);
+        calmview::MeanOfRows(rows[1].data(), rows[2].data(), width * 3, plainMean.data());
+        calmview::MeanOfRowsAvx2(rows[1].data(), rows[2].data(), width * 3, fastMean.data());
+        EXPECT_EQ(fastMean, plainMean) << "width " << width;
         std::vector<SegmentSums> plain(segments + 1), fast(segments + 1);
-        calmview::MatchShifts(rows[0].data(), rows[1].data(), rows[2].data(), width, 3,
-                              plain.data());
-        calmview::MatchShiftsAvx2(rows[0].data(), rows[1].data(), rows[2].data(), width,
-                                  fast.data());
+        calmview::MatchShifts(rows[0].data(), plainMean.data(), width, 3, plain.data());
+        calmview::MatchShiftsAvx2(rows[0].data(), plainMean.data(), width, fast.data());
         for (size_t s = 0; s <= segments; ++s) {
             EXPECT_EQ(fast[s].Still, plain[s].Still) << "width " << width << ", segment " << s;
             EXPECT_EQ(fast[s].Shifted, plain[s].Shifted) << "width " << width << ", segment " << s;
@@ -115,8 +117,10 @@ TEST(CombKernels, AShiftedRowMatchesTheShiftedKeptRows) {
         kept[i] = uint8_t((i / 3) % 5 * 50);
         moved[i] = uint8_t(((i / 3) + 2) % 5 * 50);
     }
+    std::vector<uint8_t> mean(width * 3);
+    calmview::MeanOfRows(kept.data(), kept.data(), width * 3, mean.data());
     std::vector<SegmentSums> sums(3);
-    calmview::MatchShifts(moved.data(), kept.data(), kept.data(), width, 3, sums.data());
+    calmview::MatchShifts(moved.data(), mean.data(), width, 3, sums.data());
     EXPECT_GT(sums[1].Still, 0);
     EXPECT_EQ(sums[1].Shifted, 0);
 }

@@ -187,19 +187,6 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t s
     }
 }
 
-// Summed |cur - mean| over the 48 bytes of a segment, the mean read `offset` bytes further on.
-__attribute__((target("avx2"))) inline int64_t
-SegmentMeanDistance(const uint8_t *cur, const uint8_t *mean, ptrdiff_t offset) {
-    __m128i sum = _mm_setzero_si128();
-    for (int part = 0; part < 48; part += 16) {
-        sum = _mm_add_epi64(
-            sum,
-            _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cur + part)),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(mean + offset + part))));
-    }
-    return _mm_cvtsi128_si64(sum) + _mm_extract_epi64(sum, 1);
-}
-
 __attribute__((target("avx2"))) void MeanOfRowsAvx2(const uint8_t *up, const uint8_t *down,
                                                     size_t bytes, uint8_t *mean) {
     size_t i = 0;
@@ -212,23 +199,52 @@ __attribute__((target("avx2"))) void MeanOfRowsAvx2(const uint8_t *up, const uin
     MeanOfRows(up + i, down + i, bytes - i, mean + i);
 }
 
+// Summed |cur - mean| over two neighbouring segments (96 bytes), the mean read `offset` bytes
+// further on: the first segment's sum in `first`, the second's in `second`.  Each 32-byte SAD
+// gives four sums of 8 bytes; bytes 32..47 belong to the first segment, 48..63 to the second.
+__attribute__((target("avx2"))) inline void PairMeanDistances(const uint8_t *cur,
+                                                              const uint8_t *mean, ptrdiff_t offset,
+                                                              int64_t &first, int64_t &second) {
+    __m256i sads[3];
+    for (int part = 0; part < 3; ++part) {
+        sads[part] = _mm256_sad_epu8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cur + 32 * part)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mean + offset + 32 * part)));
+    }
+    const __m128i firstSums = _mm_add_epi64(
+        _mm_add_epi64(_mm256_castsi256_si128(sads[0]), _mm256_extracti128_si256(sads[0], 1)),
+        _mm256_castsi256_si128(sads[1]));
+    const __m128i secondSums = _mm_add_epi64(
+        _mm_add_epi64(_mm256_castsi256_si128(sads[2]), _mm256_extracti128_si256(sads[2], 1)),
+        _mm256_extracti128_si256(sads[1], 1));
+    first = _mm_cvtsi128_si64(firstSums) + _mm_extract_epi64(firstSums, 1);
+    second = _mm_cvtsi128_si64(secondSums) + _mm_extract_epi64(secondSums, 1);
+}
+
 __attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *mean,
                                                      size_t width, SegmentSums *sums) {
     const size_t segments = width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0;
+    // Two segments at a time where their shifted reads stay within the row: not the first
+    // segment, which starts at pixel 1, nor the last ones; those go the plain way.
     for (size_t segment = 0; segment < segments; ++segment) {
         const size_t first = 1 + segment * kSegmentPixels;
-        // Whole segments whose shifted reads stay within the row; the others go the plain way.
-        if (first < 2 || first + kSegmentPixels + 2 > width) {
+        const bool pairFits = first >= 2 && first + 2 * kSegmentPixels + 2 <= width;
+        if (!pairFits) {
             MatchShiftsOfSegment(cur, mean, width, 3, segment, sums[segment]);
             continue;
         }
         const size_t at = first * 3;
-        SegmentSums &s = sums[segment];
-        s.Still = SegmentMeanDistance(cur + at, mean + at, 0);
-        s.Shifted = SegmentMeanDistance(cur + at, mean + at, -6);
+        SegmentSums &a = sums[segment];
+        SegmentSums &b = sums[segment + 1];
+        PairMeanDistances(cur + at, mean + at, 0, a.Still, b.Still);
+        PairMeanDistances(cur + at, mean + at, -6, a.Shifted, b.Shifted);
         for (ptrdiff_t offset : {-3, 3, 6}) {
-            s.Shifted = std::min(s.Shifted, SegmentMeanDistance(cur + at, mean + at, offset));
+            int64_t nextA = 0, nextB = 0;
+            PairMeanDistances(cur + at, mean + at, offset, nextA, nextB);
+            a.Shifted = std::min(a.Shifted, nextA);
+            b.Shifted = std::min(b.Shifted, nextB);
         }
+        ++segment;
     }
 }
 

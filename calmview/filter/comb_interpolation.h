@@ -38,8 +38,8 @@ enum class PictureField { Top, Bottom };
 //     also moved when the mean of the kept rows above and below, shifted by one or two pixels
 //     to either side, explains its rows clearly better than where it stands: ten times the
 //     smallest shifted sum of absolute differences is below seven times the unshifted one
-//     less 2 per channel and pixel.  Something that moved along its own texture leaves few combs but
-//     matches the other moment shifted.  Or
+//     less 2 per channel and pixel.  Something that moved along its own texture leaves few combs
+//     but matches the other moment shifted.  Or
 //   - the camera moved: at least half of the segments within 45 segments to either side, in
 //     the five rows of the replaced field around it, moved.  Then the whole field there is
 //     from another moment, flat parts and fine detail included.

@@ -71,11 +71,12 @@ struct KnownOption {
 };
 
 constexpr KnownOption kOptions[] = {
-    {'s', "strength", true},   {'t', "threshold", true}, {'y', "type", true},
-    {'d', "domination", true}, {'r', "repeat", true},    {'f', "format", true},
-    {'q', "quality", true},    {'o', "target", true},    {'j', "jobs", true},
-    {0, "show-only", false},   {0, "in-place", false},   {0, "files-from", true},
-    {0, "shard", true},        {'h', "help", false},     {0, "version", false},
+    {'k', "kind", true},      {0, "field", true},      {'s', "strength", true},
+    {'t', "threshold", true}, {'y', "type", true},     {'d', "domination", true},
+    {'r', "repeat", true},    {'f', "format", true},   {'q', "quality", true},
+    {'o', "target", true},    {'j', "jobs", true},     {0, "show-only", false},
+    {0, "in-place", false},   {0, "files-from", true}, {0, "shard", true},
+    {'h', "help", false},     {0, "version", false},
 };
 
 class Parser {
@@ -173,7 +174,15 @@ class Parser {
                std::optional<double> &type) {
         BatchOptions &options = Result.Options;
         const std::string name = option.Long;
-        if (name == "strength") {
+        if (name == "kind") {
+            const bool interpolate = value == "interpolate";
+            Check(interpolate || value == "flicker", name, value, "flicker or interpolate");
+            options.FilterKind = interpolate ? kInterpolationFilterKind : kFlickerFilterKind;
+        } else if (name == "field") {
+            const bool bottom = value == "bottom";
+            Check(bottom || value == "top", name, value, "top or bottom");
+            options.KeptField = bottom ? PictureField::Bottom : PictureField::Top;
+        } else if (name == "strength") {
             strength = Lookup(kStrengths, value);
             Check(strength.has_value(), name, value, "min, weak, normal, strong or max");
         } else if (name == "threshold") {
@@ -265,6 +274,9 @@ std::string HelpText(int defaultJobs) {
            "Removes interlace flicker from JPEG and BMP pictures; each result is saved\n"
            "next to its source, in a subfolder and/or under a name prefix.\n"
            "\n"
+           "  -k, --kind KIND       flicker: pull combing rows together (default);\n"
+           "                        interpolate: rebuild combing pixels from one field\n"
+           "      --field FIELD     kept by interpolate: top (even rows, default) or bottom\n"
            "  -s, --strength LEVEL  min, weak, normal, strong, max: threshold 0/5/10/15/20\n"
            "  -t, --threshold N     allowed difference per channel, 0..255 (default 10)\n"
            "  -y, --type TYPE       double-lines, line-dominated, normal,\n"

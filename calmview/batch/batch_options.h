@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "filter/picture_entry.h"
+#include "filter/t_filter.h"
 
 namespace calmview::batch {
 
 struct BatchOptions {
-    uint16_t Threshold = 10; // --strength normal
-    double Domination = 0.5; // --type normal
+    int32_t FilterKind = kFlickerFilterKind;    // --kind flicker; interpolate is kind 3
+    PictureField KeptField = PictureField::Top; // --field: the field interpolation keeps
+    uint16_t Threshold = 10;                    // --strength normal
+    double Domination = 0.5;                    // --type normal
     int RepeatCount = 3;
     bool ShowOnly = false;
     SaveSettings Save; // JPEG at quality 96 into "NoFlick/"

@@ -45,8 +45,9 @@ JobResult RunPictureJob(const std::string &input, const BatchOptions &options, T
     }
     image.AttachView(&view);
     image.ShowCurrent();
+    image.KeptField = options.KeptField;
     for (int run = 0; run < options.RepeatCount; ++run) {
-        if (!image.Apply(kFlickerFilterKind, options.Threshold, 5, options.Domination,
+        if (!image.Apply(options.FilterKind, options.Threshold, 5, options.Domination,
                          options.ShowOnly)) {
             result.Message = "not enough memory to filter the picture";
             return result;

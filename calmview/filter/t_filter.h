@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "comb_interpolation.h"
 #include "event_pump.h"
 #include "picture_view.h"
 #include "pixel_buffer.h"
@@ -25,8 +26,10 @@
 
 namespace calmview {
 
-// Filter kind that selects flicker removal; any other kind gives a copy of the input.
+// Filter kinds: flicker removal, and comb-adaptive interpolation of one field.  Any other kind
+// gives a copy of the input.
 constexpr int32_t kFlickerFilterKind = 10;
+constexpr int32_t kInterpolationFilterKind = 3;
 
 // Load results besides 0 and the codes the loaders' own descriptions give.
 constexpr int kLoadBusy = -4; // a filter run is in progress
@@ -48,6 +51,8 @@ class TFilter {
     int32_t Height = 0;
     int32_t Channels = 0;
     int32_t JpegQuality = 90;
+    // The field that kInterpolationFilterKind keeps; the other one is rebuilt where it combs.
+    PictureField KeptField = PictureField::Top;
 
     uint8_t *CurrentPixels = nullptr; // null, PreviousPixels or ResultPixels; not owned
     PixelBuffer ResultPixels;
@@ -75,10 +80,12 @@ class TFilter {
     // Copies CurrentPixels into the view's bitmap (bottom-up rows, its own stride) and repaints.
     void ShowCurrent();
 
-    // Runs filter `kind` (kFlickerFilterKind removes flicker) on the current picture: the result
-    // becomes current and the input the undo side.  threshold and domination as the preferences
-    // give them; flickL is handed on and unused; showOnly paints detected pixels black.  Returns
-    // false when nothing was done: no picture, no memory for the result, or a run in progress.
+    // Runs filter `kind` (kFlickerFilterKind removes flicker, kInterpolationFilterKind rebuilds
+    // the combed pixels of the field that KeptField does not name) on the current picture: the
+    // result becomes current and the input the undo side.  threshold and domination as the
+    // preferences give them (interpolation uses no domination); flickL is handed on and unused;
+    // showOnly paints detected pixels black.  Returns false when nothing was done: no picture,
+    // no memory for the result, or a run in progress.
     bool Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double domination, bool showOnly);
 
     // Undo: the picture before the last run becomes current.  Redo: its result again.  Both

@@ -1,5 +1,7 @@
 // TFilter::Apply: the driver of a filter run.
 #include <cstring>
+#include <new>
+#include <optional>
 
 #include "progress_text.h"
 #include "remove_flicker_row.h"
@@ -19,6 +21,16 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
     if (!result) {
         return false;
     }
+    // The interpolation reads the input, which stays as it is, and writes into the result.
+    std::optional<CombInterpolation> interpolation;
+    if (kind == kInterpolationFilterKind) {
+        try {
+            interpolation.emplace(CurrentPixels, result.get(), size_t(Width), Height, Channels,
+                                  threshold, KeptField, showOnly);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
     if (CurrentPixels == ResultPixels.get()) {
         PreviousPixels = std::move(ResultPixels);
     }
@@ -26,8 +38,8 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
     const uint8_t *input = PreviousPixels.get();
     CurrentPixels = PreviousPixels.get();
 
-    // Every kind starts from a copy of the input: flicker removal then works in place, and the
-    // other kinds, which have no per-row work, give the input unchanged.
+    // Every kind starts from a copy of the input: flicker removal then works in place, the
+    // interpolation replaces some pixels, and the other kinds give the input unchanged.
     std::memcpy(ResultPixels.get(), input, bytes);
 
     ApplyRunning = true;
@@ -36,6 +48,8 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
         if (kind == kFlickerFilterKind) {
             RemoveFlickerRow(size_t(Width), Channels, threshold, flickL, domination, showOnly,
                              ResultPixels.get() + size_t(i) * rowLength);
+        } else if (interpolation) {
+            interpolation->Row(i);
         }
         if (Events != nullptr) {
             Events->ProcessPendingEvents();

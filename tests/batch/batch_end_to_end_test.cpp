@@ -88,15 +88,18 @@ std::vector<uint8_t> Bytes(const std::string &path) {
 
 // What the window's batch does with one entry: load, View 100%, filter N times, Save as BMP.
 std::vector<uint8_t> EngineBmpResult(const std::string &input, const std::string &output,
-                                     int threshold, double domination, int repeat) {
+                                     int threshold, double domination, int repeat,
+                                     int kind = calmview::kFlickerFilterKind,
+                                     calmview::PictureField kept = calmview::PictureField::Top) {
     calmview::TFilter image;
+    image.KeptField = kept;
     calmview::MemoryView view;
     EXPECT_EQ(
         input.substr(input.size() - 4) == ".bmp" ? image.LoadBmp(input) : image.LoadJpeg(input), 0);
     image.AttachView(&view);
     image.ShowCurrent();
     for (int i = 0; i < repeat; ++i) {
-        image.Apply(10, uint16_t(threshold), 5, domination, false);
+        image.Apply(kind, uint16_t(threshold), 5, domination, false);
     }
     EXPECT_EQ(image.SaveBmp(output), 0);
     return Bytes(output);
@@ -126,6 +129,32 @@ TEST(BatchEndToEnd, WritesTheSameBytesAsTheEngineUnderEveryTargetForm) {
             << run.Errors;
         EXPECT_NE(run.Errors.find("calmview-batch: 1 written, 0 failed"), std::string::npos);
     }
+}
+
+// The interpolating kind, keeping either field, writes what the engine gives for it; the two
+// fields and the flicker filter give three different pictures.
+TEST(BatchEndToEnd, InterpolationKeepsTheChosenField) {
+    using calmview::PictureField;
+    const std::string folder = NewFolder("interpolate");
+    WriteFlickerBmp(folder + "/frame.bmp", 64, 40, 4);
+    const std::vector<uint8_t> flicker =
+        EngineBmpResult(folder + "/frame.bmp", folder + "/flicker.bmp", 10, 0.5, 3);
+    std::vector<std::vector<uint8_t>> fields;
+    for (const auto &[field, kept] :
+         {std::pair{"top", PictureField::Top}, std::pair{"bottom", PictureField::Bottom}}) {
+        const std::vector<uint8_t> expected = EngineBmpResult(
+            folder + "/frame.bmp", folder + "/engine_" + std::string(field) + ".bmp", 10, 0.5, 3,
+            calmview::kInterpolationFilterKind, kept);
+        const ProgramRun run = RunBatch(folder, {"-k", "interpolate", "--field", field, "-f", "bmp",
+                                                 "-o", std::string(field) + "/", "frame.bmp"});
+        EXPECT_EQ(run.ExitCode, 0) << field << "\n" << run.Errors;
+        const std::string written = folder + "/" + field + "/frame.bmp";
+        ASSERT_TRUE(fs::exists(written)) << field;
+        EXPECT_EQ(Bytes(written), expected) << field;
+        EXPECT_NE(expected, flicker) << field;
+        fields.push_back(expected);
+    }
+    EXPECT_NE(fields[0], fields[1]) << "the top and the bottom field kept";
 }
 
 TEST(BatchEndToEnd, JpegInputsSaveAsBmp) {

@@ -64,6 +64,42 @@ TEST(BatchOptions, NamedChoicesAndTheirOverrides) {
     }
 }
 
+TEST(BatchOptions, FilterKindAndKeptField) {
+    using calmview::PictureField;
+    struct KindCase {
+        const char *Name;
+        std::vector<std::string> Arguments;
+        int32_t Kind;
+        PictureField Kept;
+    };
+    const KindCase cases[] = {
+        {"defaults", {}, calmview::kFlickerFilterKind, PictureField::Top},
+        {"kind_interpolate",
+         {"-k", "interpolate"},
+         calmview::kInterpolationFilterKind,
+         PictureField::Top},
+        {"kind_attached", {"-kinterpolate"}, calmview::kInterpolationFilterKind, PictureField::Top},
+        {"kind_flicker_long", {"--kind=flicker"}, calmview::kFlickerFilterKind, PictureField::Top},
+        {"field_bottom",
+         {"-k", "interpolate", "--field", "bottom"},
+         calmview::kInterpolationFilterKind,
+         PictureField::Bottom},
+        {"field_top", {"--field=top"}, calmview::kFlickerFilterKind, PictureField::Top},
+        {"last_kind_wins",
+         {"-k", "interpolate", "--kind", "flicker"},
+         calmview::kFlickerFilterKind,
+         PictureField::Top},
+    };
+    for (const KindCase &c : cases) {
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.push_back("x.jpg");
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
+        ASSERT_EQ(parsed.What, Action::Run) << c.Name << ": " << parsed.Error;
+        EXPECT_EQ(parsed.Options.FilterKind, c.Kind) << c.Name;
+        EXPECT_EQ(parsed.Options.KeptField, c.Kept) << c.Name;
+    }
+}
+
 TEST(BatchOptions, EveryOtherOption) {
     const ParsedCommandLine parsed = ParseCommandLine(
         {"-r", "10", "-f", "bmp", "-q80", "-o", "  NF- ", "--show-only", "--in-place", "-j", "3",
@@ -99,6 +135,10 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrong) {
         {{"-r", "11", "a.jpg"}, "invalid value '11' for --repeat"},
         {{"-s", "medium", "a.jpg"}, "invalid value 'medium' for --strength"},
         {{"-y", "average", "a.jpg"}, "invalid value 'average' for --type"},
+        {{"-k", "median", "a.jpg"}, "invalid value 'median' for --kind"},
+        {{"--kind", "3", "a.jpg"}, "invalid value '3' for --kind"},
+        {{"--field", "odd", "a.jpg"}, "invalid value 'odd' for --field"},
+        {{"a.jpg", "--field"}, "option '--field' needs a value"},
         {{"-f", "png", "a.jpg"}, "invalid value 'png' for --format"},
         {{"-j", "0", "a.jpg"}, "invalid value '0' for --jobs"},
         {{"--shard", "3/3", "a.jpg"}, "invalid value '3/3' for --shard"},

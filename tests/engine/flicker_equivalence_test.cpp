@@ -118,7 +118,7 @@ TEST(FlickerWideRows, RowsLongerThan65535BytesAreFilteredToTheirEnd) {
 
 TEST(FlickerOtherKinds, GiveACopyOfTheInput) {
     const std::vector<uint8_t> bgr = engine_test::MakeFlickerPicture(50, 20, 3);
-    for (int kind : {0, 3, 11}) {
+    for (int kind : {0, 2, 11, -3}) {
         TFilter image;
         MemoryView view;
         engine_test::LoadPicture(image, view, 50, 20, bgr);

@@ -137,11 +137,15 @@ TEST(WorkingImageProgress, RowLoopsReportEveryFortyRows) {
     image.ShowCurrent();
     EXPECT_EQ(panel.Texts, (std::vector<std::string>{"0", "40", "80"})) << "ShowCurrent";
 
-    panel.Texts.clear();
-    ASSERT_TRUE(image.Apply(10, 10, 5, 0.5, false));
-    // Rows 1 .. 98 of the filter, then the ShowCurrent that makes the result visible.
-    EXPECT_EQ(panel.Texts, (std::vector<std::string>{"40", "80", "0", "40", "80"})) << "Apply";
-    EXPECT_EQ(pump.Calls, height - 2) << "events once per filter row";
+    for (int kind : {calmview::kFlickerFilterKind, calmview::kInterpolationFilterKind, 0}) {
+        panel.Texts.clear();
+        pump.Calls = 0;
+        ASSERT_TRUE(image.Apply(kind, 10, 5, 0.5, false)) << "kind " << kind;
+        // Rows 1 .. 98 of the filter, then the ShowCurrent that makes the result visible.
+        EXPECT_EQ(panel.Texts, (std::vector<std::string>{"40", "80", "0", "40", "80"}))
+            << "Apply, kind " << kind;
+        EXPECT_EQ(pump.Calls, height - 2) << "events once per filter row, kind " << kind;
+    }
 }
 
 // An event handler that tries to load another picture during a filter run is refused, and so

@@ -2,6 +2,8 @@
 // a run is in progress, closing the window during a run, and entries without a picture.
 #include "main_window_fixture.h"
 
+#include "filter/memory_view.h"
+#include "filter/t_filter.h"
 #include "mainform/image_view.h"
 #include "mainform/main_form.h"
 #include "mainform/status_panels.h"
@@ -17,6 +19,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+// Filter kind 3 with the preferences' threshold, keeping the top field, run by the engine alone.
+std::vector<uint8_t> InterpolatedTopFieldKept(const std::vector<uint8_t> &bgr, int width,
+                                              int height) {
+    calmview::MemoryView view;
+    view.SizeBitmap(width, height, 24);
+    const calmview::BitmapMemory bitmap = view.Bitmap();
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bgr.begin() + std::ptrdiff_t(y) * width * 3, width * 3,
+                    bitmap.Bits + size_t(height - 1 - y) * bitmap.Stride());
+    }
+    calmview::TFilter image;
+    image.LoadFromView(&view);
+    image.Apply(calmview::kInterpolationFilterKind, 10, 5, 0.5, false);
+    return std::vector<uint8_t>(image.CurrentPixels,
+                                image.CurrentPixels + size_t(width) * height * 3);
+}
 
 class FilterCommandsTest : public QObject {
     Q_OBJECT
@@ -100,8 +119,9 @@ class FilterCommandsTest : public QObject {
 
         Test->Open({Frame});
         const std::vector<uint8_t> loaded = Shown();
-        Test->Trigger(Command::ImageFilter); // kind 3 gives the picture unchanged
-        QCOMPARE(Shown(), loaded);
+        Test->Trigger(Command::ImageFilter); // kind 3 rebuilds the odd rows where they comb
+        QCOMPARE(Shown(), InterpolatedTopFieldKept(loaded, 64, 48));
+        QVERIFY(Shown() != loaded);
         QVERIFY(Test->Enabled(Command::EditUndo));
 
         int kindDuringRun = -1;

@@ -1,0 +1,272 @@
+#include <immintrin.h>
+
+#include <algorithm>
+
+#include "comb_kernels.h"
+
+namespace calmview {
+
+namespace {
+
+// A group is 32 pixels, 96 bytes.  Each 128-bit lane takes 16 pixels: lane 0 bytes 0..47,
+// lane 1 bytes 48..95, each as three 16-byte parts.  Byte shuffles move byte 3j + k of pixel j
+// into the low byte of 16-bit lane j (the rest zero); the sum over k gives the pixel's sum.
+// `First` sums pixels 0..7 of a lane (from parts 0 and 1), `Last` pixels 8..15 (parts 1, 2).
+struct Gather {
+    __m256i FirstFromPart0[3];
+    __m256i FirstFromPart1[3];
+    __m256i LastFromPart1[3];
+    __m256i LastFromPart2[3];
+};
+
+__attribute__((target("avx2"))) __m256i GatherMask(int firstByte, int partStart) {
+    alignas(32) int8_t bytes[32];
+    for (int lane = 0; lane < 2; ++lane) {
+        for (int j = 0; j < 8; ++j) {
+            const int at = firstByte + 3 * j - partStart;
+            bytes[lane * 16 + 2 * j] = int8_t(at >= 0 && at < 16 ? at : -128);
+            bytes[lane * 16 + 2 * j + 1] = -128; // zero
+        }
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(bytes));
+}
+
+__attribute__((target("avx2"))) Gather MakeGather() {
+    Gather g;
+    for (int k = 0; k < 3; ++k) {
+        g.FirstFromPart0[k] = GatherMask(k, 0);
+        g.FirstFromPart1[k] = GatherMask(k, 16);
+        g.LastFromPart1[k] = GatherMask(24 + k, 16);
+        g.LastFromPart2[k] = GatherMask(24 + k, 32);
+    }
+    return g;
+}
+
+struct Parts {
+    __m256i P0, P1, P2;
+};
+
+// Lane 1 reads from `secondLane` bytes on: 48 for the next segment, 0 to repeat the first.
+__attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t *bytes, size_t secondLane) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + secondLane));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+__attribute__((target("avx2"))) inline Parts LoadGroup(const uint8_t *bytes, size_t secondLane) {
+    return {LoadLanes(bytes, secondLane), LoadLanes(bytes + 16, secondLane),
+            LoadLanes(bytes + 32, secondLane)};
+}
+
+__attribute__((target("avx2"))) inline __m256i AbsoluteDifference(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_max_epu8(a, b), _mm256_min_epu8(a, b));
+}
+
+__attribute__((target("avx2"))) inline Parts AbsoluteDifferences(const Parts &a, const Parts &b) {
+    return {AbsoluteDifference(a.P0, b.P0), AbsoluteDifference(a.P1, b.P1),
+            AbsoluteDifference(a.P2, b.P2)};
+}
+
+// Per byte the smaller of two differences.
+__attribute__((target("avx2"))) inline Parts Nearer(const Parts &a, const Parts &b) {
+    return {_mm256_min_epu8(a.P0, b.P0), _mm256_min_epu8(a.P1, b.P1), _mm256_min_epu8(a.P2, b.P2)};
+}
+
+__attribute__((target("avx2"))) inline void PixelSums(const Parts &p, const Gather &g,
+                                                      __m256i &first, __m256i &last) {
+    first = _mm256_setzero_si256();
+    last = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+        first = _mm256_add_epi16(first, _mm256_shuffle_epi8(p.P0, g.FirstFromPart0[k]));
+        first = _mm256_add_epi16(first, _mm256_shuffle_epi8(p.P1, g.FirstFromPart1[k]));
+        last = _mm256_add_epi16(last, _mm256_shuffle_epi8(p.P1, g.LastFromPart1[k]));
+        last = _mm256_add_epi16(last, _mm256_shuffle_epi8(p.P2, g.LastFromPart2[k]));
+    }
+}
+
+// All ones in each 16-bit lane whose pixel stands out against both kept rows in the same
+// direction by more than `strength`; `smaller` gets the smaller of the two sums' sizes.
+__attribute__((target("avx2"))) inline __m256i CombShaped(__m256i cur, __m256i up, __m256i down,
+                                                          __m256i strength, __m256i &smaller) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sumUp = _mm256_sub_epi16(cur, up);
+    const __m256i sumDown = _mm256_sub_epi16(cur, down);
+    const __m256i positive =
+        _mm256_and_si256(_mm256_cmpgt_epi16(sumUp, zero), _mm256_cmpgt_epi16(sumDown, zero));
+    const __m256i negative =
+        _mm256_and_si256(_mm256_cmpgt_epi16(zero, sumUp), _mm256_cmpgt_epi16(zero, sumDown));
+    smaller = _mm256_min_epi16(_mm256_abs_epi16(sumUp), _mm256_abs_epi16(sumDown));
+    return _mm256_and_si256(_mm256_or_si256(positive, negative),
+                            _mm256_cmpgt_epi16(smaller, strength));
+}
+
+// kNoComb, kComb or kCombShapedDetail in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i Marks(__m256i shaped, __m256i smaller, __m256i own) {
+    const __m256i agrees =
+        _mm256_cmpgt_epi16(smaller, _mm256_add_epi16(own, _mm256_add_epi16(own, own)));
+    // Shaped alone gives 2; shaped and agreeing 2 ^ 3 = 1.
+    return _mm256_xor_si256(
+        _mm256_and_si256(shaped, _mm256_set1_epi16(2)),
+        _mm256_and_si256(_mm256_and_si256(shaped, agrees), _mm256_set1_epi16(3)));
+}
+
+// The sum of the 64-bit elements of each 128-bit lane: lane 0 in `low`, lane 1 in `high`.
+__attribute__((target("avx2"))) inline void LaneSums64(__m256i v, int64_t &low, int64_t &high) {
+    low = _mm256_extract_epi64(v, 0) + _mm256_extract_epi64(v, 1);
+    high = _mm256_extract_epi64(v, 2) + _mm256_extract_epi64(v, 3);
+}
+
+__attribute__((target("avx2"))) inline __m256i Sad(const Parts &a, const Parts &b) {
+    return _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_sad_epu8(a.P0, b.P0), _mm256_sad_epu8(a.P1, b.P1)),
+        _mm256_sad_epu8(a.P2, b.P2));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t segments,
+                                                  int32_t strength, uint8_t *marks,
+                                                  SegmentSums *sums) {
+    static const Gather gather = MakeGather();
+    const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
+    // Two segments at a time; a last single one fills both lanes and keeps the first.
+    for (size_t segment = 0; segment < segments; segment += 2) {
+        const bool single = segment + 1 == segments;
+        const size_t second = single ? 0 : 48;
+        const size_t at = segment * 48;
+        const Parts cur = LoadGroup(rows.Cur + at, second);
+        const Parts up = LoadGroup(rows.Up + at, second);
+        const Parts down = LoadGroup(rows.Down + at, second);
+        const Parts own = Nearer(AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at, second)),
+                                 AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at, second)));
+        __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast;
+        PixelSums(cur, gather, curFirst, curLast);
+        PixelSums(up, gather, upFirst, upLast);
+        PixelSums(down, gather, downFirst, downLast);
+        __m256i smallerFirst, smallerLast;
+        const __m256i shapedFirst =
+            CombShaped(curFirst, upFirst, downFirst, strengthVector, smallerFirst);
+        const __m256i shapedLast =
+            CombShaped(curLast, upLast, downLast, strengthVector, smallerLast);
+        // Packing the first and last halves of each lane puts the marks in pixel order:
+        // lane 0 holds the first segment, lane 1 the second.  Without a comb-shaped pixel, as
+        // in most of a still picture, the own field's sums are not needed.
+        __m256i marked = _mm256_setzero_si256();
+        if (!_mm256_testz_si256(_mm256_or_si256(shapedFirst, shapedLast),
+                                _mm256_or_si256(shapedFirst, shapedLast))) {
+            __m256i ownFirst, ownLast;
+            PixelSums(own, gather, ownFirst, ownLast);
+            marked = _mm256_packs_epi16(Marks(shapedFirst, smallerFirst, ownFirst),
+                                        Marks(shapedLast, smallerLast, ownLast));
+        }
+        if (single) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(marks + segment * 16),
+                             _mm256_castsi256_si128(marked));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(marks + segment * 16), marked);
+        }
+
+        const auto combs =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kComb))));
+        const auto details = uint32_t(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(marked, _mm256_set1_epi8(kCombShapedDetail))));
+        int64_t acrossLow = 0, acrossHigh = 0, withinLow = 0, withinHigh = 0;
+        const Parts zero{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+        LaneSums64(_mm256_add_epi64(Sad(cur, up), Sad(cur, down)), acrossLow, acrossHigh);
+        LaneSums64(_mm256_add_epi64(Sad(up, down), Sad(own, zero)), withinLow, withinHigh);
+        sums[segment] = {acrossLow, withinLow, __builtin_popcount(combs & 0xFFFFu),
+                         int32_t(kSegmentPixels), (details & 0xFFFFu) != 0};
+        if (!single) {
+            sums[segment + 1] = {acrossHigh, withinHigh, __builtin_popcount(combs >> 16),
+                                 int32_t(kSegmentPixels), (details >> 16) != 0};
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void MeanOfRowsAvx2(const uint8_t *up, const uint8_t *down,
+                                                    size_t bytes, uint8_t *mean) {
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(mean + i),
+            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(up + i)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(down + i))));
+    }
+    MeanOfRows(up + i, down + i, bytes - i, mean + i);
+}
+
+// Summed |cur - mean| over two neighbouring segments (96 bytes), the mean read `offset` bytes
+// further on: the first segment's sum in `first`, the second's in `second`.  Each 32-byte SAD
+// gives four sums of 8 bytes; bytes 32..47 belong to the first segment, 48..63 to the second.
+__attribute__((target("avx2"))) inline void PairMeanDistances(const uint8_t *cur,
+                                                              const uint8_t *mean, ptrdiff_t offset,
+                                                              int64_t &first, int64_t &second) {
+    __m256i sads[3];
+    for (int part = 0; part < 3; ++part) {
+        sads[part] = _mm256_sad_epu8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cur + 32 * part)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mean + offset + 32 * part)));
+    }
+    const __m128i firstSums = _mm_add_epi64(
+        _mm_add_epi64(_mm256_castsi256_si128(sads[0]), _mm256_extracti128_si256(sads[0], 1)),
+        _mm256_castsi256_si128(sads[1]));
+    const __m128i secondSums = _mm_add_epi64(
+        _mm_add_epi64(_mm256_castsi256_si128(sads[2]), _mm256_extracti128_si256(sads[2], 1)),
+        _mm256_extracti128_si256(sads[1], 1));
+    first = _mm_cvtsi128_si64(firstSums) + _mm_extract_epi64(firstSums, 1);
+    second = _mm_cvtsi128_si64(secondSums) + _mm_extract_epi64(secondSums, 1);
+}
+
+__attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *mean,
+                                                     size_t width, SegmentSums *sums) {
+    const size_t segments = width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0;
+    // Two segments at a time where their shifted reads stay within the row: not the first
+    // segment, which starts at pixel 1, nor the last ones; those go the plain way.
+    for (size_t segment = 0; segment < segments; ++segment) {
+        const size_t first = 1 + segment * kSegmentPixels;
+        const bool pairFits = first >= 2 && first + 2 * kSegmentPixels + 2 <= width;
+        if (!pairFits) {
+            MatchShiftsOfSegment(cur, mean, width, 3, segment, sums[segment]);
+            continue;
+        }
+        const size_t at = first * 3;
+        SegmentSums &a = sums[segment];
+        SegmentSums &b = sums[segment + 1];
+        PairMeanDistances(cur + at, mean + at, 0, a.Still, b.Still);
+        PairMeanDistances(cur + at, mean + at, -6, a.Shifted, b.Shifted);
+        for (ptrdiff_t offset : {-3, 3, 6}) {
+            int64_t nextA = 0, nextB = 0;
+            PairMeanDistances(cur + at, mean + at, offset, nextA, nextB);
+            a.Shifted = std::min(a.Shifted, nextA);
+            b.Shifted = std::min(b.Shifted, nextB);
+        }
+        ++segment;
+    }
+}
+
+__attribute__((target("avx2"))) void InterpolateRunAvx2(const uint8_t *farAbove,
+                                                        const uint8_t *above, const uint8_t *below,
+                                                        const uint8_t *farBelow, size_t bytes,
+                                                        uint8_t *target) {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m256i a = LoadWide(above + i);
+        const __m256i b = LoadWide(below + i);
+        const __m256i outer = _mm256_add_epi16(LoadWide(farAbove + i), LoadWide(farBelow + i));
+        __m256i value = _mm256_mullo_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(17));
+        value = _mm256_srai_epi16(
+            _mm256_add_epi16(_mm256_sub_epi16(value, outer), _mm256_set1_epi16(16)), 5);
+        value = _mm256_max_epi16(_mm256_min_epi16(value, _mm256_max_epi16(a, b)),
+                                 _mm256_min_epi16(a, b));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(target + i),
+            _mm_packus_epi16(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1)));
+    }
+    InterpolateRun(farAbove + i, above + i, below + i, farBelow + i, bytes - i, target + i);
+}
+
+} // namespace calmview

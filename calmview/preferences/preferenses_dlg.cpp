@@ -24,6 +24,17 @@ namespace {
 // Threshold per item of "Filter Strength:" and domination per item of "Filter Type".
 constexpr std::array<int, 5> StrengthThreshold{0, 5, 10, 15, 20};
 constexpr std::array<double, 5> TypeDomination{1.0, 0.75, 0.5, 0.25, 0.0};
+// Filter kind per item of "Filter Method": the flicker filter, then the rebuilding of combed
+// pixels of the lower field.
+constexpr std::array<int, 2> MethodFilterKind{10, 3};
+
+// The "Filter Method" item that runs `kind`; -1 (no change of the selection) for kinds only the
+// hidden box can set.
+int MethodItemOf(int kind) {
+    const auto found = std::find(MethodFilterKind.begin(), MethodFilterKind.end(), kind);
+    return found == MethodFilterKind.end() ? -1
+                                           : static_cast<int>(found - MethodFilterKind.begin());
+}
 
 QComboBox *NewEditableComboBox(const QStringList &items, const QString &text, QWidget *parent) {
     auto *box = new QComboBox(parent);
@@ -142,8 +153,15 @@ QWidget *TPreferensesDlg::BuildFilterPage() {
                          QStringLiteral("remove lines")},
                         page);
     RadioGroupType->SetItemIndex(2);
+    // The filter kind's own box sits on the hidden page, so this is where a user picks the kind.
+    RadioGroupMethod = new TRadioGroup(
+        QStringLiteral("Filter Method"),
+        {QStringLiteral("pull flicker rows together"), QStringLiteral("rebuild combed pixels")},
+        page);
+    RadioGroupMethod->SetItemIndex(0);
     connect(RadioGroup, &TRadioGroup::Clicked, this, &TPreferensesDlg::RadioGroupClick);
     connect(RadioGroupType, &TRadioGroup::Clicked, this, &TPreferensesDlg::RadioGroupTypeClick);
+    connect(RadioGroupMethod, &TRadioGroup::Clicked, this, &TPreferensesDlg::RadioGroupMethodClick);
 
     BoxRepeat = NewEditableComboBox({"1", "2", "3", "4", "5", "10"}, QStringLiteral("3"), page);
     auto *label6 = new QLabel(QStringLiteral("Repeat in Batch mode:"), page);
@@ -153,6 +171,7 @@ QWidget *TPreferensesDlg::BuildFilterPage() {
     auto *groups = new QHBoxLayout;
     groups->addWidget(RadioGroup);
     groups->addWidget(RadioGroupType);
+    groups->addWidget(RadioGroupMethod);
     auto *repeat = new QHBoxLayout;
     repeat->addWidget(label6);
     repeat->addWidget(BoxRepeat);
@@ -217,6 +236,7 @@ void TPreferensesDlg::FormActivate() {
     BoxRepeat->setEditText(QString::number(RepeatCount));
     BoxDomination->setEditText(DecimalText(Domination));
     RadioFileType->SetItemIndex(FileType);
+    RadioGroupMethod->SetItemIndex(MethodItemOf(FilterKind));
 }
 
 void TPreferensesDlg::RadioGroupClick(int item) {
@@ -233,6 +253,14 @@ void TPreferensesDlg::RadioGroupTypeClick(int item) {
     }
     Domination = TypeDomination[static_cast<std::size_t>(item)];
     BoxDomination->setEditText(DecimalText(Domination));
+}
+
+void TPreferensesDlg::RadioGroupMethodClick(int item) {
+    if (item < 0 || item >= static_cast<int>(MethodFilterKind.size())) {
+        return;
+    }
+    FilterKind = MethodFilterKind[static_cast<std::size_t>(item)];
+    BoxFilter->setEditText(QString::number(FilterKind));
 }
 
 bool TPreferensesDlg::ApplyControls() {

@@ -42,6 +42,7 @@ class TPreferensesDlg : public QDialog {
 
     void RadioGroupClick(int item);
     void RadioGroupTypeClick(int item);
+    void RadioGroupMethodClick(int item);
     void OKBtnClick();
     void CancelBtnClick();
 
@@ -60,6 +61,7 @@ class TPreferensesDlg : public QDialog {
     QComboBox *BoxNewDir = nullptr;
     TRadioGroup *RadioGroup = nullptr;
     TRadioGroup *RadioGroupType = nullptr;
+    TRadioGroup *RadioGroupMethod = nullptr;
     QComboBox *BoxRepeat = nullptr;
     TZimoBox *BoxTreshold = nullptr;
     TZimoBox *BoxFlickL = nullptr;

@@ -42,6 +42,7 @@ class PreferencesTest : public QObject {
         QCOMPARE(dialog.PageControlPref->currentWidget(), dialog.TabSheetSave);
         QCOMPARE(dialog.RadioGroup->ItemIndex(), 2);
         QCOMPARE(dialog.RadioGroupType->ItemIndex(), 2);
+        QCOMPARE(dialog.RadioGroupMethod->ItemIndex(), 0);
         QCOMPARE(dialog.BoxNewDir->count(), 3);
         QCOMPARE(dialog.BoxNewDir->itemText(2), QStringLiteral("NoFlick/NF"));
         QCOMPARE(dialog.BoxJpegQuality->count(), 19);
@@ -142,6 +143,30 @@ class PreferencesTest : public QObject {
         RunModal(dialog, [&] {
             QCOMPARE(dialog.BoxDomination->currentText(), QStringLiteral("0"));
             QCOMPARE(dialog.RadioGroupType->ItemIndex(), 4);
+            dialog.CancelBtn->click();
+        });
+    }
+
+    // The kind's own box is on the hidden page: the method choice is the user's way to kind 3.
+    void MethodChoiceSetsTheFilterKind() {
+        TPreferensesDlg dialog;
+        RunModal(dialog, [&] {
+            dialog.PageControlPref->setCurrentWidget(dialog.TabSheetFilter);
+            dialog.RadioGroupMethod->Button(1)->click();
+            QCOMPARE(dialog.BoxFilter->currentText(), QStringLiteral("3"));
+            dialog.OKBtn->click();
+        });
+        QCOMPARE(dialog.FilterKind, 3);
+        RunModal(dialog, [&] {
+            QCOMPARE(dialog.RadioGroupMethod->ItemIndex(), 1);
+            dialog.RadioGroupMethod->Button(0)->click();
+            dialog.CancelBtn->click();
+        });
+        QCOMPARE(dialog.FilterKind, 10);
+        dialog.FilterKind = 3;
+        RunModal(dialog, [&] {
+            QCOMPARE(dialog.RadioGroupMethod->ItemIndex(), 1);
+            QCOMPARE(dialog.BoxFilter->currentText(), QStringLiteral("3"));
             dialog.CancelBtn->click();
         });
     }

@@ -1,5 +1,6 @@
 // The routine table and the processor class that selects it: the class rules, the override from
-// the environment, and the table that every class receives.
+// the environment, and the table each class receives (the fast forms only for the highest class
+// on a processor that runs AVX2, the plain routines everywhere else).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -131,7 +132,8 @@ TEST(ProcessorClass, CodecInitRecordsTheClass) {
     }
 }
 
-// Every slot with the routine it must hold; nullptr for the per-call slots.
+// Every slot with the routine it must hold; nullptr for the per-call slots.  `fast` names the
+// table of the highest class on a processor with AVX2.
 template <typename Routine> const void *Address(Routine routine) {
     return reinterpret_cast<const void *>(routine);
 }
@@ -142,9 +144,12 @@ struct SlotCase {
     const void *Expected;
 };
 
-std::vector<SlotCase> Slots(const DispatchTable &t) {
+std::vector<SlotCase> Slots(const DispatchTable &t, bool fast) {
     using namespace rastrum;
     using namespace rastrum::encoder;
+    const auto pick = [fast](auto plain, auto quick) {
+        return fast ? Address(quick) : Address(plain);
+    };
     return {
         {"ForwardDctA", Address(t.ForwardDctA), Address(ForwardDctA)},
         {"ForwardDctB", Address(t.ForwardDctB), Address(ForwardDctB)},
@@ -200,8 +205,8 @@ std::vector<SlotCase> Slots(const DispatchTable &t) {
         {"Ycck420Kernel", Address(t.Ycck420Kernel), Address(Ycck420KernelPlain)},
         {"Copy4Kernel", Address(t.Copy4Kernel), Address(Copy4KernelPlain)},
         {"EncodeBlock", Address(t.EncodeBlock), Address(EncodeBlock)},
-        {"DecodeBlock", Address(t.DecodeBlock), Address(DecodeBlockPlain)},
-        {"SkipBlock", Address(t.SkipBlock), Address(SkipBlockPlain)},
+        {"DecodeBlock", Address(t.DecodeBlock), pick(DecodeBlockPlain, DecodeBlockWide)},
+        {"SkipBlock", Address(t.SkipBlock), pick(SkipBlockPlain, SkipBlockWide)},
         {"QuantizeA", Address(t.QuantizeA), Address(Quantize)},
         {"QuantizeB", Address(t.QuantizeB), Address(Quantize)},
         {"ActiveQuantize", Address(t.ActiveQuantize), Address(t.QuantizeA)},
@@ -211,13 +216,15 @@ std::vector<SlotCase> Slots(const DispatchTable &t) {
     };
 }
 
-TEST(DispatchTable, EveryClassGetsThePlainRoutines) {
+TEST(DispatchTable, OnlyTheHighestClassWithAvx2GetsTheFastRoutines) {
     for (int32_t processorClass : {0, 1, 2, 3, 4, 5, 6, 7, -1}) {
         DispatchTable table;
         std::memset(&table, 0x5A, sizeof table); // stale contents must all be replaced
         table.SosLength = 0;
         rastrum::FillDispatchTable(table, processorClass);
-        const std::vector<SlotCase> slots = Slots(table);
+        const bool fast = processorClass == 6 && rastrum::ProcessorRunsAvx2();
+        EXPECT_EQ(rastrum::UsesAvx2Routines(processorClass), fast) << "class " << processorClass;
+        const std::vector<SlotCase> slots = Slots(table, fast);
         // EndCall is the 63rd slot; it must exist and be callable at the end of every call.
         ASSERT_EQ(slots.size() + 1, static_cast<size_t>(rastrum::kDispatchSlotCount));
         ASSERT_NE(table.EndCall, nullptr);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "entropy_decoder.h"
 
@@ -68,6 +69,48 @@ class BlockBitReader {
         return 0;
     }
 
+    // Appends bytes until at least 56 bits are held, eight bytes at once when none of them is
+    // 0xFF.  It stops quietly where Fill would have to decide something (a marker, 0xFF 0xFF,
+    // the end of the buffered bytes, bits already missing after exhausted input), so the
+    // caller falls back to Fill then; a held bit is the same bit whichever fill took it.
+    void FillWide() {
+        if (count_ < 0 || count_ >= 56) {
+            return;
+        }
+        if (limit_ - pos_ >= 8) {
+            const int32_t bits = ((63 - count_) >> 3) * 8; // 8..56
+            uint64_t word = 0;
+            std::memcpy(&word, pos_, sizeof word);
+            const uint64_t taken = __builtin_bswap64(word) >> (64 - bits);
+            // 0xFF bytes are the zero bytes of the complement; bytes not taken are set.
+            const uint64_t complement = ~taken | (~uint64_t{0} << bits);
+            if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) == 0) {
+                accumulator_ = (accumulator_ << bits) | taken;
+                pos_ += bits >> 3;
+                count_ += bits;
+                return;
+            }
+        }
+        while (count_ < 56 && pos_ < limit_) {
+            const uint8_t byte = *pos_;
+            if (byte == 0xFF) {
+                if (limit_ - pos_ < 2 || pos_[1] != 0x00) {
+                    return;
+                }
+                ++pos_; // the stuffed zero
+            }
+            ++pos_;
+            accumulator_ = (accumulator_ << 8) | byte;
+            count_ += 8;
+        }
+    }
+
+    // The next n bits (1..16) while at least n are held, without any test.
+    uint32_t GetHeld(int32_t n) {
+        count_ -= n;
+        return static_cast<uint32_t>(accumulator_ >> count_) & ((1u << n) - 1u);
+    }
+
     // Makes sure n bits are held (fills only when fewer are).
     int32_t Ensure(int32_t n) { return count_ >= n ? 0 : Fill(n); }
 
@@ -113,6 +156,25 @@ class BlockBitReader {
         return 0;
     }
 
+    // The per-length search from length 9 on the next 17 held bits; a code that matches no
+    // length up to 16 takes 17 bits and decodes as symbol 0.  Only while 17 bits are held.
+    void SearchHeld(const HuffmanTable &table, int32_t &symbol) {
+        const int32_t next = static_cast<int32_t>(accumulator_ >> (count_ - 17)) & 0x1FFFF;
+        int32_t length = 9;
+        int32_t code = next >> 8;
+        while (length <= 16 && table.MaxCode[length] < code) {
+            ++length;
+            code = next >> (17 - length);
+        }
+        if (length > 16) {
+            count_ -= 17;
+            symbol = 0;
+            return;
+        }
+        count_ -= length;
+        symbol = table.Symbols[table.FirstSymbol[length] + code - table.MinCode[length]];
+    }
+
   private:
     void Load() {
         accumulator_ = stream_.BitAccumulator;
@@ -136,25 +198,6 @@ class BlockBitReader {
         const int32_t result = FillBits(stream_, wanted);
         Load();
         return result;
-    }
-
-    // The per-length search from length 9 on the next 17 held bits; a code that matches no
-    // length up to 16 takes 17 bits and decodes as symbol 0.
-    void SearchHeld(const HuffmanTable &table, int32_t &symbol) {
-        const int32_t next = static_cast<int32_t>(accumulator_ >> (count_ - 17)) & 0x1FFFF;
-        int32_t length = 9;
-        int32_t code = next >> 8;
-        while (length <= 16 && table.MaxCode[length] < code) {
-            ++length;
-            code = next >> (17 - length);
-        }
-        if (length > 16) {
-            count_ -= 17;
-            symbol = 0;
-            return;
-        }
-        count_ -= length;
-        symbol = table.Symbols[table.FirstSymbol[length] + code - table.MinCode[length]];
     }
 
     int32_t SearchThroughStream(const HuffmanTable &table, int32_t firstLength, int32_t &symbol) {

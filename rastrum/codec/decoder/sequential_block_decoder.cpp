@@ -1,5 +1,7 @@
 // Sequential (baseline and extended) block decoding: the DC difference and the run/size coded AC
-// coefficients of one 8x8 block, and the same walk that only keeps the DC prediction.
+// coefficients of one 8x8 block, and the same walk that only keeps the DC prediction.  The wide
+// forms give the same coefficients, predictions, results and pending marker; they only hold
+// more bits between blocks, so the bytes taken so far differ.
 #include <cstring>
 
 #include "block_bit_reader.h"
@@ -8,20 +10,75 @@ namespace rastrum {
 
 namespace {
 
+// A symbol and its value bits are at most 32 bits: with that many held, a step needs no test.
+constexpr int32_t kStepBits = 32;
+
+// The symbol at the reader's position while kStepBits are held: the look-ahead, or the
+// per-length search on the held bits.
+inline int32_t HeldSymbol(BlockBitReader &reader, const HuffmanTable &table, uint32_t next) {
+    const uint32_t entry = table.Lookahead[next];
+    if (entry != 0) {
+        reader.Drop(static_cast<int32_t>(entry >> 16));
+        return static_cast<int32_t>(entry & 0xFFFF);
+    }
+    int32_t symbol = 0;
+    reader.SearchHeld(table, symbol);
+    return symbol;
+}
+
+// The extended value of `size` (0..16) held value bits, without a branch; 0 for size 0.
+inline int32_t HeldValue(BlockBitReader &reader, int32_t size) {
+    const int32_t bits = static_cast<int32_t>(reader.GetHeld(size));
+    const int32_t span = (1 << size) - 1;
+    return bits <= (span >> 1) ? bits - span : bits;
+}
+
 // Decodes one block; with KeepCoefficients false the AC values are read and dropped.  A marker
-// that stops the stream (kMarkerStop) leaves the block as far as it was decoded.
-template <bool KeepCoefficients>
+// that stops the stream (kMarkerStop) leaves the block as far as it was decoded.  With Wide the
+// reader takes up to 63 bits at a time and every symbol for which 32 bits are held is decoded
+// without tests; near a marker or the end of the bytes the steps below run as without Wide.
+template <bool KeepCoefficients, bool Wide>
 int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const HuffmanTable &ac,
                            int32_t *predictor, int16_t *block) {
     int32_t difference = 0;
-    int32_t result = DecodeDcDifference(reader, dc, difference);
-    if (result != 0) {
+    int32_t result = 0;
+    if constexpr (Wide) {
+        reader.FillWide();
+    }
+    if (Wide && reader.Count() >= kStepBits) {
+        const int32_t size = HeldSymbol(reader, dc, reader.Peek8()) & 15;
+        difference = size != 0 ? HeldValue(reader, size) : 0;
+    } else if ((result = DecodeDcDifference(reader, dc, difference)) != 0) {
         return result;
     }
     *predictor = AddPrediction(*predictor, difference);
     block[0] = static_cast<int16_t>(*predictor);
 
     for (int32_t k = 1; k <= 63;) {
+        if constexpr (Wide) {
+            if (reader.Count() < kStepBits) {
+                reader.FillWide();
+            }
+            if (reader.Count() >= kStepBits) {
+                const int32_t symbol = HeldSymbol(reader, ac, reader.Peek8());
+                const int32_t run = symbol >> 4;
+                const int32_t size = symbol & 15;
+                const int32_t value = HeldValue(reader, size);
+                if (size == 0) {
+                    if (run != 15) {
+                        break;
+                    }
+                    k += 16;
+                    continue;
+                }
+                k += run;
+                if constexpr (KeepCoefficients) {
+                    block[kZigZagToNatural[k]] = static_cast<int16_t>(value);
+                }
+                ++k;
+                continue;
+            }
+        }
         if (reader.Count() < 8) {
             result = reader.Fill(0);
             if (result != 0) {
@@ -93,13 +150,26 @@ int32_t DecodeBlockPlain(CodecStream &stream, const HuffmanTable &dc, const Huff
                          int32_t *predictor, int16_t *block) {
     std::memset(block, 0, 64 * sizeof(int16_t));
     BlockBitReader reader(stream);
-    return FinishBlock(DecodeCoefficients<true>(reader, dc, ac, predictor, block));
+    return FinishBlock(DecodeCoefficients<true, false>(reader, dc, ac, predictor, block));
 }
 
 int32_t SkipBlockPlain(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                        int32_t *predictor, int16_t *block) {
     BlockBitReader reader(stream);
-    return FinishBlock(DecodeCoefficients<false>(reader, dc, ac, predictor, block));
+    return FinishBlock(DecodeCoefficients<false, false>(reader, dc, ac, predictor, block));
+}
+
+int32_t DecodeBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
+                        int32_t *predictor, int16_t *block) {
+    std::memset(block, 0, 64 * sizeof(int16_t));
+    BlockBitReader reader(stream);
+    return FinishBlock(DecodeCoefficients<true, true>(reader, dc, ac, predictor, block));
+}
+
+int32_t SkipBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
+                      int32_t *predictor, int16_t *block) {
+    BlockBitReader reader(stream);
+    return FinishBlock(DecodeCoefficients<false, true>(reader, dc, ac, predictor, block));
 }
 
 } // namespace rastrum

@@ -18,7 +18,7 @@ namespace {
 // Nothing of the vector state needs clearing on x86-64 at the end of a call.
 void EndCallPlain() {}
 
-void FillDecoderRoutines(DispatchTable &table, bool /*avx2*/) {
+void FillDecoderRoutines(DispatchTable &table, bool avx2) {
     table.InverseDctA = InverseDctA;
     table.InverseDctAHalf = InverseDctAHalf;
     table.InverseDctAQuarter = InverseDctAQuarter;
@@ -30,8 +30,8 @@ void FillDecoderRoutines(DispatchTable &table, bool /*avx2*/) {
     table.DequantizeA = DequantizeA;
     table.DequantizeB = DequantizeB;
 
-    table.DecodeBlock = DecodeBlockPlain;
-    table.SkipBlock = SkipBlockPlain;
+    table.DecodeBlock = avx2 ? DecodeBlockWide : DecodeBlockPlain;
+    table.SkipBlock = avx2 ? SkipBlockWide : SkipBlockPlain;
 
     table.GreyKernel = GreyKernelPlain;
     table.Ycc444RgbKernel = Ycc444RgbKernelPlain;

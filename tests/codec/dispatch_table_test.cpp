@@ -157,7 +157,7 @@ std::vector<SlotCase> Slots(const DispatchTable &t, bool fast) {
         {"InverseDctAHalf", Address(t.InverseDctAHalf), Address(InverseDctAHalf)},
         {"InverseDctAQuarter", Address(t.InverseDctAQuarter), Address(InverseDctAQuarter)},
         {"InverseDctAEighth", Address(t.InverseDctAEighth), Address(InverseDctAEighth)},
-        {"InverseDctB", Address(t.InverseDctB), Address(InverseDctB)},
+        {"InverseDctB", Address(t.InverseDctB), pick(InverseDctB, InverseDctBAvx2)},
         {"InverseDctBHalf", Address(t.InverseDctBHalf), Address(InverseDctBHalf)},
         {"InverseDctBQuarter", Address(t.InverseDctBQuarter), Address(InverseDctBQuarter)},
         {"InverseDctBEighth", Address(t.InverseDctBEighth), Address(InverseDctBEighth)},

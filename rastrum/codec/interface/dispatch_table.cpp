@@ -23,7 +23,7 @@ void FillDecoderRoutines(DispatchTable &table, bool avx2) {
     table.InverseDctAHalf = InverseDctAHalf;
     table.InverseDctAQuarter = InverseDctAQuarter;
     table.InverseDctAEighth = InverseDctAEighth;
-    table.InverseDctB = InverseDctB;
+    table.InverseDctB = avx2 ? InverseDctBAvx2 : InverseDctB;
     table.InverseDctBHalf = InverseDctBHalf;
     table.InverseDctBQuarter = InverseDctBQuarter;
     table.InverseDctBEighth = InverseDctBEighth;

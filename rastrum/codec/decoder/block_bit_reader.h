@@ -70,18 +70,17 @@ class BlockBitReader {
     }
 
     // Appends bytes until at least 56 bits are held, eight bytes at once when none of them is
-    // 0xFF.  It stops quietly where Fill would have to decide something (a marker, 0xFF 0xFF,
-    // the end of the buffered bytes, bits already missing after exhausted input), so the
-    // caller falls back to Fill then; a held bit is the same bit whichever fill took it.
+    // 0xFF (cheap enough to run before every symbol: with 56 bits held it appends nothing).
+    // It stops quietly where Fill would have to decide something (a marker, 0xFF 0xFF, the
+    // end of the buffered bytes, bits already missing after exhausted input), so the caller
+    // falls back to Fill then; a held bit is the same bit whichever fill took it.
     void FillWide() {
-        if (count_ < 0 || count_ >= 56) {
-            return;
-        }
-        if (limit_ - pos_ >= 8) {
-            const int32_t bits = ((63 - count_) >> 3) * 8; // 8..56
+        if (count_ >= 0 && limit_ - pos_ >= 8) {
+            const int32_t bits = ((63 - count_) >> 3) << 3; // 0..56
             uint64_t word = 0;
             std::memcpy(&word, pos_, sizeof word);
-            const uint64_t taken = __builtin_bswap64(word) >> (64 - bits);
+            // Two shifts, so that taking no byte needs no shift by 64.
+            const uint64_t taken = (__builtin_bswap64(word) >> 1) >> (63 - bits);
             // 0xFF bytes are the zero bytes of the complement; bytes not taken are set.
             const uint64_t complement = ~taken | (~uint64_t{0} << bits);
             if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) == 0) {
@@ -91,18 +90,7 @@ class BlockBitReader {
                 return;
             }
         }
-        while (count_ < 56 && pos_ < limit_) {
-            const uint8_t byte = *pos_;
-            if (byte == 0xFF) {
-                if (limit_ - pos_ < 2 || pos_[1] != 0x00) {
-                    return;
-                }
-                ++pos_; // the stuffed zero
-            }
-            ++pos_;
-            accumulator_ = (accumulator_ << 8) | byte;
-            count_ += 8;
-        }
+        FillWideBytes();
     }
 
     // The next n bits (1..16) while at least n are held, without any test.
@@ -176,6 +164,22 @@ class BlockBitReader {
     }
 
   private:
+    // FillWide a byte at a time, up to a 0xFF that is not followed by a stuffed zero.
+    void FillWideBytes() {
+        while (count_ >= 0 && count_ < 56 && pos_ < limit_) {
+            const uint8_t byte = *pos_;
+            if (byte == 0xFF) {
+                if (limit_ - pos_ < 2 || pos_[1] != 0x00) {
+                    return;
+                }
+                ++pos_; // the stuffed zero
+            }
+            ++pos_;
+            accumulator_ = (accumulator_ << 8) | byte;
+            count_ += 8;
+        }
+    }
+
     void Load() {
         accumulator_ = stream_.BitAccumulator;
         count_ = stream_.BitCount;

@@ -2,6 +2,8 @@
 // coefficients of one 8x8 block, and the same walk that only keeps the DC prediction.  The wide
 // forms give the same coefficients, predictions, results and pending marker; they only hold
 // more bits between blocks, so the bytes taken so far differ.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "block_bit_reader.h"
@@ -161,7 +163,9 @@ int32_t SkipBlockPlain(CodecStream &stream, const HuffmanTable &dc, const Huffma
 
 int32_t DecodeBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                         int32_t *predictor, int16_t *block) {
-    std::memset(block, 0, 64 * sizeof(int16_t));
+    for (int32_t i = 0; i < 64; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + i), _mm_setzero_si128());
+    }
     BlockBitReader reader(stream);
     return FinishBlock(DecodeCoefficients<true, true>(reader, dc, ac, predictor, block));
 }

@@ -35,11 +35,11 @@ void FillDecoderRoutines(DispatchTable &table, bool avx2) {
 
     table.GreyKernel = GreyKernelPlain;
     table.Ycc444RgbKernel = Ycc444RgbKernelPlain;
-    table.Ycc422RgbKernel = Ycc422RgbKernelPlain;
-    table.Ycc420RgbKernel = Ycc420RgbKernelPlain;
+    table.Ycc422RgbKernel = avx2 ? Ycc422RgbKernelAvx2 : Ycc422RgbKernelPlain;
+    table.Ycc420RgbKernel = avx2 ? Ycc420RgbKernelAvx2 : Ycc420RgbKernelPlain;
     table.Ycc444BgrKernel = Ycc444BgrKernelPlain;
-    table.Ycc422BgrKernel = Ycc422BgrKernelPlain;
-    table.Ycc420BgrKernel = Ycc420BgrKernelPlain;
+    table.Ycc422BgrKernel = avx2 ? Ycc422BgrKernelAvx2 : Ycc422BgrKernelPlain;
+    table.Ycc420BgrKernel = avx2 ? Ycc420BgrKernelAvx2 : Ycc420BgrKernelPlain;
     table.Ycc444RgbaKernel = Ycc444RgbaKernelPlain;
     table.Ycc422RgbaKernel = Ycc422RgbaKernelPlain;
     table.Ycc420RgbaKernel = Ycc420RgbaKernelPlain;

@@ -93,6 +93,11 @@ class BlockBitReader {
         FillWideBytes();
     }
 
+    // The last n bits (0..16) taken, as they were: for value bits dropped with their code.
+    uint32_t Taken(int32_t n) const {
+        return static_cast<uint32_t>(accumulator_ >> count_) & ((1u << n) - 1u);
+    }
+
     // The next n bits (1..16) while at least n are held, without any test.
     uint32_t GetHeld(int32_t n) {
         count_ -= n;
@@ -229,7 +234,7 @@ inline int32_t DecodeDcDifference(BlockBitReader &reader, const HuffmanTable &dc
     }
     if (reader.Count() >= 8) {
         const int32_t fast = dc.FastLookup[reader.Peek8()];
-        if (fast != 0) {
+        if (fast != 0 && (fast & 255) <= 8) {
             reader.Drop(fast & 255);
             difference = fast >> 16;
             return 0;

@@ -15,24 +15,28 @@ namespace {
 // A symbol and its value bits are at most 32 bits: with that many held, a step needs no test.
 constexpr int32_t kStepBits = 32;
 
-// The symbol at the reader's position while kStepBits are held: the look-ahead, or the
-// per-length search on the held bits.
-inline int32_t HeldSymbol(BlockBitReader &reader, const HuffmanTable &table, uint32_t next) {
-    const uint32_t entry = table.Lookahead[next];
-    if (entry != 0) {
-        reader.Drop(static_cast<int32_t>(entry >> 16));
-        return static_cast<int32_t>(entry & 0xFFFF);
+// The extended value of `size` (0..16) value bits, without a branch; 0 for size 0.
+inline int32_t Extend(uint32_t valueBits, int32_t size) {
+    const int32_t bits = static_cast<int32_t>(valueBits);
+    const int32_t span = (1 << size) - 1;
+    return bits <= (span >> 1) ? bits - span : bits;
+}
+
+// One symbol and its value bits while kStepBits are held.  A code of up to 8 bits takes its
+// whole length (code and value bits) from one look-up; a longer one takes the per-length search.
+inline int32_t HeldStep(BlockBitReader &reader, const HuffmanTable &table, int32_t &value) {
+    const int32_t fast = table.FastLookup[reader.Peek8()];
+    if (fast != 0) {
+        reader.Drop(fast & 255);
+        const int32_t size = (fast >> 12) & 15;
+        value = Extend(reader.Taken(size), size);
+        return (((fast >> 8) & 15) << 4) | size;
     }
     int32_t symbol = 0;
     reader.SearchHeld(table, symbol);
+    const int32_t size = symbol & 15;
+    value = Extend(reader.GetHeld(size), size);
     return symbol;
-}
-
-// The extended value of `size` (0..16) held value bits, without a branch; 0 for size 0.
-inline int32_t HeldValue(BlockBitReader &reader, int32_t size) {
-    const int32_t bits = static_cast<int32_t>(reader.GetHeld(size));
-    const int32_t span = (1 << size) - 1;
-    return bits <= (span >> 1) ? bits - span : bits;
 }
 
 // Decodes one block; with KeepCoefficients false the AC values are read and dropped.  A marker
@@ -48,8 +52,7 @@ int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const
         reader.FillWide();
     }
     if (Wide && reader.Count() >= kStepBits) {
-        const int32_t size = HeldSymbol(reader, dc, reader.Peek8()) & 15;
-        difference = size != 0 ? HeldValue(reader, size) : 0;
+        HeldStep(reader, dc, difference);
     } else if ((result = DecodeDcDifference(reader, dc, difference)) != 0) {
         return result;
     }
@@ -62,11 +65,10 @@ int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const
                 reader.FillWide();
             }
             if (reader.Count() >= kStepBits) {
-                const int32_t symbol = HeldSymbol(reader, ac, reader.Peek8());
+                int32_t value = 0;
+                const int32_t symbol = HeldStep(reader, ac, value);
                 const int32_t run = symbol >> 4;
-                const int32_t size = symbol & 15;
-                const int32_t value = HeldValue(reader, size);
-                if (size == 0) {
+                if ((symbol & 15) == 0) {
                     if (run != 15) {
                         break;
                     }
@@ -92,7 +94,7 @@ int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const
             const uint32_t next = reader.Peek8();
             // Short codes whose value bits fit in the same 8 bits: one look-up gives all.
             const int32_t fast = ac.FastLookup[next];
-            if (fast != 0) {
+            if (fast != 0 && (fast & 255) <= 8) {
                 reader.Drop(fast & 255);
                 const int32_t run = (fast >> 8) & 15;
                 if ((fast & 0xF000) == 0) {

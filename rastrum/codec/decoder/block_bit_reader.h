@@ -223,6 +223,34 @@ class BlockBitReader {
     const uint8_t *limit_ = nullptr;
 };
 
+// A code and its value bits are at most 32 bits: with that many held, a step needs no test.
+inline constexpr int32_t kStepBits = 32;
+
+// The extended value of `size` (0..16) value bits, without a branch; 0 for size 0.
+inline int32_t Extend(uint32_t valueBits, int32_t size) {
+    const int32_t bits = static_cast<int32_t>(valueBits);
+    const int32_t span = (1 << size) - 1;
+    return bits <= (span >> 1) ? bits - span : bits;
+}
+
+// One symbol and its value bits while 32 bits are held (a code and its value bits never need more).
+// A code of up to 8 bits takes its whole length (code and value bits) from one look-up; a longer
+// one takes the per-length search.
+inline int32_t HeldStep(BlockBitReader &reader, const HuffmanTable &table, int32_t &value) {
+    const int32_t fast = table.FastLookup[reader.Peek8()];
+    if (fast != 0) {
+        reader.Drop(fast & 255);
+        const int32_t size = (fast >> 12) & 15;
+        value = Extend(reader.Taken(size), size);
+        return (((fast >> 8) & 15) << 4) | size;
+    }
+    int32_t symbol = 0;
+    reader.SearchHeld(table, symbol);
+    const int32_t size = symbol & 15;
+    value = Extend(reader.GetHeld(size), size);
+    return symbol;
+}
+
 // The DC difference of a block: its size category (symbol & 15) and as many value bits.
 inline int32_t DecodeDcDifference(BlockBitReader &reader, const HuffmanTable &dc,
                                   int32_t &difference) {

@@ -26,26 +26,18 @@ int32_t ShiftLeft(int32_t value, int32_t shift) {
     return static_cast<int32_t>(static_cast<uint32_t>(value) << shift);
 }
 
-// A symbol and its value bits are at most 32 bits: with that many held, no test is needed.
-constexpr int32_t kStepBits = 32;
-
-// The next symbol: straight from the held bits when 32 are held, otherwise through the
-// reader's refilling path (which stops at markers exactly where the stream-level reader does).
-inline int32_t NextSymbol(BlockBitReader &reader, const HuffmanTable &table, int32_t &symbol) {
-    if (reader.Count() < kStepBits) {
-        reader.FillWide();
-        if (reader.Count() < kStepBits) {
-            return reader.Symbol(table, symbol);
-        }
+// The next symbol (without its value bits) while kStepBits are held: the code's length from the
+// combined look-up, or the per-length search for a longer code.
+inline int32_t HeldSymbol(BlockBitReader &reader, const HuffmanTable &table) {
+    const int32_t fast = table.FastLookup[reader.Peek8()];
+    if (fast != 0) {
+        const int32_t size = (fast >> 12) & 15;
+        reader.Drop((fast & 255) - size);
+        return (((fast >> 8) & 15) << 4) | size;
     }
-    const uint32_t entry = table.Lookahead[reader.Peek8()];
-    if (entry != 0) {
-        reader.Drop(static_cast<int32_t>(entry >> 16));
-        symbol = static_cast<int32_t>(entry & 0xFFFF);
-    } else {
-        reader.SearchHeld(table, symbol);
-    }
-    return 0;
+    int32_t symbol = 0;
+    reader.SearchHeld(table, symbol);
+    return symbol;
 }
 
 // The next n bits (1..16), refilling first when fewer are held; missing bits read as 0.
@@ -201,21 +193,30 @@ int32_t AcFirst(BlockBitReader &reader, CodecStream &stream, const ScanHeader &s
     }
     const int32_t end = BandEnd(scan);
     for (int32_t k = scan.SpectralStart; k <= end; ++k) {
+        if (reader.Count() < kStepBits) {
+            reader.FillWide();
+        }
         int32_t symbol = 0;
-        int32_t result = NextSymbol(reader, ac, symbol);
-        if (result != 0) {
+        int32_t value = 0;
+        int32_t result = 0;
+        const bool held = reader.Count() >= kStepBits;
+        if (held) {
+            symbol = HeldStep(reader, ac, value);
+        } else if ((result = reader.Symbol(ac, symbol)) != 0) {
             return result;
         }
         const int32_t run = symbol >> 4;
         const int32_t size = symbol & 15;
         if (size != 0) {
             k += run;
-            uint32_t bits = 0;
-            result = NextBits(reader, size, bits);
-            if (result != 0) {
-                return result;
+            if (!held) {
+                uint32_t bits = 0;
+                result = NextBits(reader, size, bits);
+                if (result != 0) {
+                    return result;
+                }
+                value = ExtendValue(bits, size);
             }
-            const int32_t value = ExtendValue(bits, size);
             block[kZigZagToNatural[k]] = static_cast<int16_t>(ShiftLeft(value, scan.ApproxLow));
         } else if (run == 15) {
             k += 15;
@@ -248,15 +249,20 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
     int32_t result = 0;
     if (stream.EobRun == 0) {
         for (; k <= end; ++k) {
+            if (reader.Count() < kStepBits) {
+                reader.FillWide();
+            }
             int32_t symbol = 0;
-            result = NextSymbol(reader, ac, symbol);
-            if (result != 0) {
+            if (reader.Count() >= kStepBits) {
+                symbol = HeldSymbol(reader, ac);
+            } else if ((result = reader.Symbol(ac, symbol)) != 0) {
                 return result;
             }
             int32_t run = symbol >> 4;
             const int32_t size = symbol & 15;
             int32_t value = 0;
             if (size != 0) {
+                // Whatever the size, one bit follows: the new coefficient's sign.
                 uint32_t bit = 0;
                 result = NextBits(reader, 1, bit);
                 if (result != 0) {

@@ -12,33 +12,6 @@ namespace rastrum {
 
 namespace {
 
-// A symbol and its value bits are at most 32 bits: with that many held, a step needs no test.
-constexpr int32_t kStepBits = 32;
-
-// The extended value of `size` (0..16) value bits, without a branch; 0 for size 0.
-inline int32_t Extend(uint32_t valueBits, int32_t size) {
-    const int32_t bits = static_cast<int32_t>(valueBits);
-    const int32_t span = (1 << size) - 1;
-    return bits <= (span >> 1) ? bits - span : bits;
-}
-
-// One symbol and its value bits while kStepBits are held.  A code of up to 8 bits takes its
-// whole length (code and value bits) from one look-up; a longer one takes the per-length search.
-inline int32_t HeldStep(BlockBitReader &reader, const HuffmanTable &table, int32_t &value) {
-    const int32_t fast = table.FastLookup[reader.Peek8()];
-    if (fast != 0) {
-        reader.Drop(fast & 255);
-        const int32_t size = (fast >> 12) & 15;
-        value = Extend(reader.Taken(size), size);
-        return (((fast >> 8) & 15) << 4) | size;
-    }
-    int32_t symbol = 0;
-    reader.SearchHeld(table, symbol);
-    const int32_t size = symbol & 15;
-    value = Extend(reader.GetHeld(size), size);
-    return symbol;
-}
-
 // Decodes one block; with KeepCoefficients false the AC values are read and dropped.  A marker
 // that stops the stream (kMarkerStop) leaves the block as far as it was decoded.  With Wide the
 // reader takes up to 63 bits at a time and every symbol for which 32 bits are held is decoded

@@ -27,6 +27,16 @@ inline int32_t AddPrediction(int32_t predictor, int32_t difference) {
     return static_cast<int16_t>(static_cast<uint16_t>(predictor + difference));
 }
 
+// A code and its value bits are at most 32 bits: with that many held, a step needs no test.
+inline constexpr int32_t kStepBits = 32;
+
+// The extended value of `size` (0..16) value bits, without a branch; 0 for size 0.
+inline int32_t Extend(uint32_t valueBits, int32_t size) {
+    const int32_t bits = static_cast<int32_t>(valueBits);
+    const int32_t span = (1 << size) - 1;
+    return bits <= (span >> 1) ? bits - span : bits;
+}
+
 class BlockBitReader {
   public:
     explicit BlockBitReader(CodecStream &stream) : stream_(stream) { Load(); }
@@ -91,6 +101,83 @@ class BlockBitReader {
             }
         }
         FillWideBytes();
+    }
+
+    // Decodes AC coefficients of a block from zig-zag index k on, for as long as 32 bits can be
+    // held with eight-byte appends that meet no 0xFF.  The held bits sit at the top of a local
+    // register here, so that the next code is always its top 8 bits.  True when an end of block
+    // was decoded; false with k at the next index when the block is complete or the refilling
+    // path has to take over.
+    template <bool KeepCoefficients>
+    bool HeldRun(const HuffmanTable &ac, int16_t *block, int32_t &k) {
+        int32_t count = count_;
+        if (count < kStepBits) {
+            return false;
+        }
+        uint64_t bits = accumulator_ << (64 - count); // count is 32..63 here
+        uint8_t *pos = pos_;
+        bool ended = false;
+        while (k <= 63) {
+            if (count < kStepBits) {
+                if (limit_ - pos < 8) {
+                    break;
+                }
+                uint64_t word = 0;
+                std::memcpy(&word, pos, sizeof word);
+                const int32_t added = ((63 - count) >> 3) << 3; // 32..56
+                const uint64_t taken = __builtin_bswap64(word) >> (64 - added);
+                const uint64_t complement = ~taken | (~uint64_t{0} << added);
+                if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) !=
+                    0) {
+                    break; // a 0xFF among them
+                }
+                bits |= taken << (64 - count - added);
+                pos += added >> 3;
+                count += added;
+            }
+            int32_t symbol = 0;
+            int32_t length = 0; // of the code alone
+            const int32_t fast = ac.FastLookup[bits >> 56];
+            if (fast != 0) {
+                symbol = (((fast >> 8) & 15) << 4) | ((fast >> 12) & 15);
+                length = (fast & 255) - (symbol & 15);
+            } else {
+                // Codes of 9 to 16 bits by the per-length search on the top 17 bits; one that
+                // matches no length takes 17 bits and decodes as symbol 0.
+                const int32_t next = static_cast<int32_t>(bits >> 47);
+                length = 9;
+                int32_t code = next >> 8;
+                while (length <= 16 && ac.MaxCode[length] < code) {
+                    ++length;
+                    code = next >> (17 - length);
+                }
+                symbol = length > 16
+                             ? 0
+                             : ac.Symbols[ac.FirstSymbol[length] + code - ac.MinCode[length]];
+            }
+            const int32_t size = symbol & 15;
+            const uint64_t afterCode = bits << length;
+            const auto valueBits = static_cast<uint32_t>((afterCode >> 1) >> (63 - size));
+            bits = afterCode << size;
+            count -= length + size;
+            if (size == 0) {
+                if ((symbol >> 4) != 15) {
+                    ended = true;
+                    break;
+                }
+                k += 16;
+                continue;
+            }
+            k += symbol >> 4;
+            if constexpr (KeepCoefficients) {
+                block[kZigZagToNatural[k]] = static_cast<int16_t>(Extend(valueBits, size));
+            }
+            ++k;
+        }
+        accumulator_ = (bits >> 1) >> (63 - count);
+        count_ = count;
+        pos_ = pos;
+        return ended;
     }
 
     // The last n bits (0..16) taken, as they were: for value bits dropped with their code.
@@ -222,16 +309,6 @@ class BlockBitReader {
     uint8_t *pos_ = nullptr;
     const uint8_t *limit_ = nullptr;
 };
-
-// A code and its value bits are at most 32 bits: with that many held, a step needs no test.
-inline constexpr int32_t kStepBits = 32;
-
-// The extended value of `size` (0..16) value bits, without a branch; 0 for size 0.
-inline int32_t Extend(uint32_t valueBits, int32_t size) {
-    const int32_t bits = static_cast<int32_t>(valueBits);
-    const int32_t span = (1 << size) - 1;
-    return bits <= (span >> 1) ? bits - span : bits;
-}
 
 // One symbol and its value bits while 32 bits are held (a code and its value bits never need more).
 // A code of up to 8 bits takes its whole length (code and value bits) from one look-up; a longer

@@ -37,23 +37,11 @@ int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const
             if (reader.Count() < kStepBits) {
                 reader.FillWide();
             }
-            if (reader.Count() >= kStepBits) {
-                int32_t value = 0;
-                const int32_t symbol = HeldStep(reader, ac, value);
-                const int32_t run = symbol >> 4;
-                if ((symbol & 15) == 0) {
-                    if (run != 15) {
-                        break;
-                    }
-                    k += 16;
-                    continue;
-                }
-                k += run;
-                if constexpr (KeepCoefficients) {
-                    block[kZigZagToNatural[k]] = static_cast<int16_t>(value);
-                }
-                ++k;
-                continue;
+            if (reader.HeldRun<KeepCoefficients>(ac, block, k)) {
+                break;
+            }
+            if (k > 63) {
+                break;
             }
         }
         if (reader.Count() < 8) {

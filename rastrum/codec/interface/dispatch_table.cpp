@@ -1,5 +1,6 @@
-// Filling of the per-record routine table with the plain routines, which are written so that the
-// compiler vectorises them.
+// Filling of the per-record routine table: the plain routines (SSE2, or written so that the
+// compiler vectorises them) and, for the highest class on a processor with AVX2, fast forms of
+// the hot routines that give exactly the same bytes.
 #include "dispatch_table.h"
 
 #include "colour_output.h"
@@ -18,6 +19,8 @@ namespace {
 // Nothing of the vector state needs clearing on x86-64 at the end of a call.
 void EndCallPlain() {}
 
+// The decoder's fast forms: the wide block decoders (more bits held, fewer tests per symbol), the
+// accurate inverse transform and the 4:2:0 and 4:2:2 colour kernels with AVX2.
 void FillDecoderRoutines(DispatchTable &table, bool avx2) {
     table.InverseDctA = InverseDctA;
     table.InverseDctAHalf = InverseDctAHalf;
@@ -84,8 +87,9 @@ void FillEncoderRoutines(DispatchTable &table, bool /*avx2*/) {
 
 } // namespace
 
-// Every class, 0 to 6 and any unknown value, gets the plain routines: on x86-64 they give the
-// results of each class exactly and are no slower than a class-specific routine would be.
+// Classes 0 to 5 and any unknown value get the plain routines; class 6 gets the fast forms where
+// the processor runs AVX2.  Every form gives the plain routine's results, so RASTRUM_USECPU=5
+// selects the plain table on any machine for comparison.
 void FillDispatchTable(DispatchTable &table, int32_t processorClass) {
     const bool avx2 = UsesAvx2Routines(processorClass);
     const int32_t sosLength = table.SosLength;

@@ -128,22 +128,34 @@ constexpr SelectInByte MakeSelectInByte() {
 
 constexpr SelectInByte kSelectInByte = MakeSelectInByte();
 
-// The index of the (n + 1)-th set bit of x (n = 0..15), or 64 when x has fewer: the byte that
-// holds it from running bit counts per byte, then the bit within that byte from a table.
-inline int32_t SelectBit(uint64_t x, int32_t n) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
+// A 64-bit mask with the running count of its set bits per byte, so that the index of its n-th
+// set bit costs a few operations and one look-up.
+struct BitRanks {
+    uint64_t Bits;
+    uint64_t Running; // byte i: the set bits in bytes 0..i (at most 64)
+};
+
+inline BitRanks RankBits(uint64_t x) {
     uint64_t counts = x - ((x >> 1) & 0x5555555555555555ull);
     counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
     counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    const uint64_t running = counts * kOnes; // byte i: set bits in bytes 0..i (at most 64)
-    const uint64_t reached = ((running | kHighs) - static_cast<uint64_t>(n + 1) * kOnes) & kHighs;
+    return {x, counts * 0x0101010101010101ull};
+}
+
+// The index of the (n + 1)-th set bit (n = 0..78), or 64 when there are fewer: the byte that
+// holds it from the running counts, then the bit within that byte from a table.
+inline int32_t SelectBit(const BitRanks &ranks, int32_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    // Bytes whose running count exceeds n; no byte borrows, as counts and n + 1 stay below 128.
+    const uint64_t reached =
+        ((ranks.Running | kHighs) - static_cast<uint64_t>(n + 1) * kOnes) & kHighs;
     if (reached == 0) {
         return 64;
     }
     const int32_t shift = __builtin_ctzll(reached) & ~7;
-    const int32_t before = static_cast<int32_t>(((running << 8) >> shift) & 0xFF);
-    const uint32_t byte = static_cast<uint32_t>(x >> shift) & 0xFF;
+    const int32_t before = static_cast<int32_t>(((ranks.Running << 8) >> shift) & 0xFF);
+    const uint32_t byte = static_cast<uint32_t>(ranks.Bits >> shift) & 0xFF;
     return shift + kSelectInByte.Of[byte][n - before];
 }
 
@@ -233,8 +245,9 @@ int32_t AcFirst(BlockBitReader &reader, CodecStream &stream, const ScanHeader &s
     return 0;
 }
 
-// The refinement walks the band with a mask of its non-zero coefficients: the run of a symbol
-// counts zero coefficients only, and every non-zero coefficient passed takes a correction bit.
+// The refinement walks the band with masks of its non-zero and zero coefficients: the run of a
+// symbol counts zero coefficients only, and every non-zero coefficient passed takes a correction
+// bit.
 int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &scan,
                  const HuffmanTable &ac, int16_t *block) {
     const int32_t plusOne = 1 << scan.ApproxLow;
@@ -245,7 +258,12 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
         return 0;
     }
     const uint64_t band = FromIndex(k) & (~uint64_t{0} >> (63 - end));
-    uint64_t nonZero = NonZeroMask(block) & band;
+    const uint64_t nonZero = NonZeroMask(block) & band;
+    // The band's zero coefficients, counted from Ss: a symbol's run is counted in them.  A new
+    // coefficient lands on one of them, and every later walk starts behind it, so the mask of
+    // the block's start serves the whole block.
+    const BitRanks zeros = RankBits(~nonZero & band);
+    int32_t zerosPassed = 0;
     int32_t result = 0;
     if (stream.EobRun == 0) {
         for (; k <= end; ++k) {
@@ -277,14 +295,14 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
                 break;
             }
             // The walk stops at the zero coefficient after `run` zeros, or past the band.
-            const int32_t found = SelectBit(~nonZero & band & FromIndex(k), run);
+            const int32_t found = SelectBit(zeros, zerosPassed + run);
             const int32_t target = found < 64 ? found : end + 1;
+            zerosPassed += run + 1;
             result = CorrectAll(reader, block, nonZero & FromIndex(k) & ~FromIndex(target), plusOne,
                                 minusOne);
             if (result != 0) {
                 return result;
             }
-            // The new coefficient lies behind every later walk of this block: the mask may omit it.
             k = target;
             if (value != 0) {
                 block[kZigZagToNatural[k]] = static_cast<int16_t>(value);

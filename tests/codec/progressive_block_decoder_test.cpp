@@ -312,9 +312,14 @@ TEST(ProgressiveBlocks, AcPassesAgreeWithTheReferenceOnRandomData) {
     const struct {
         const char *Name;
         int32_t Ss, Se, Ah, Al;
-    } bands[] = {{"first 1..63", 1, 63, 0, 1},    {"first 6..20", 6, 20, 0, 0},
-                 {"refine 1..63", 1, 63, 1, 0},   {"refine 1..5 Al 3", 1, 5, 4, 3},
-                 {"refine 40..63", 40, 63, 1, 0}, {"refine 1..63 Al 13", 1, 63, 14, 13}};
+    } bands[] = {{"first 1..63", 1, 63, 0, 1},
+                 {"first 6..20", 6, 20, 0, 0},
+                 {"refine 1..63", 1, 63, 1, 0},
+                 {"refine 1..5 Al 3", 1, 5, 4, 3},
+                 {"refine 40..63", 40, 63, 1, 0},
+                 {"refine 1..63 Al 13", 1, 63, 14, 13},
+                 {"refine, end before start", 10, 5, 1, 0},
+                 {"refine 1..200", 1, 200, 2, 1}};
     for (int trial = 0; trial < 120; ++trial) {
         const auto &band = bands[trial % std::size(bands)];
         const ScanHeader scan = Band(band.Ss, band.Se, band.Ah, band.Al);

@@ -254,9 +254,7 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
     const int32_t minusOne = -plusOne;
     const int32_t end = BandEnd(scan);
     int32_t k = scan.SpectralStart;
-    if (k > end) {
-        return 0;
-    }
+    // Empty when the scan names a band end before its start.
     const uint64_t band = FromIndex(k) & (~uint64_t{0} >> (63 - end));
     const uint64_t nonZero = NonZeroMask(block) & band;
     // The band's zero coefficients, counted from Ss: a symbol's run is counted in them.  A new

@@ -4,7 +4,8 @@
 // with replicated chroma, which is what Rastrum does by default (the fair comparison: the same
 // work and the same output layout), and with its default smooth chroma upsampling.  All are
 // reported in megapixels per second, followed by the speed ratios Rastrum / libjpeg-turbo.
-// Micro-benchmarks time the per-block routines of the default inverse DCT family.
+// Micro-benchmarks time the per-block routines of the default inverse DCT family (the transform
+// in its SSE2 form and in the AVX2 form of the highest class).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "inverse_dct.h"
+#include "processor_class.h"
 #include "rastrum.h"
 #include "ratio_report.h"
 
@@ -248,13 +250,17 @@ std::vector<int16_t> MakeBlockPool(bool dcOnly) {
     return pool;
 }
 
-void InverseDctBPerBlock(benchmark::State &state, bool dcOnly) {
+void InverseDctBPerBlock(benchmark::State &state, bool dcOnly, void (*transform)(int16_t *)) {
+    if (transform == rastrum::InverseDctBAvx2 && !rastrum::ProcessorRunsAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
     const std::vector<int16_t> pool = MakeBlockPool(dcOnly);
     alignas(16) int16_t block[64];
     size_t next = 0;
     for (auto _ : state) {
         std::memcpy(block, &pool[next * 64], sizeof block);
-        rastrum::InverseDctB(block);
+        transform(block);
         benchmark::DoNotOptimize(block);
         next = (next + 1) % kPoolBlocks;
     }
@@ -278,8 +284,11 @@ void DequantizeBPerBlock(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(InverseDctBPerBlock, NaturalBlocks, false);
-BENCHMARK_CAPTURE(InverseDctBPerBlock, DcOnlyBlocks, true);
+// The SSE2 transform every processor runs, and the AVX2 form of the highest class.
+BENCHMARK_CAPTURE(InverseDctBPerBlock, NaturalBlocks, false, rastrum::InverseDctB);
+BENCHMARK_CAPTURE(InverseDctBPerBlock, DcOnlyBlocks, true, rastrum::InverseDctB);
+BENCHMARK_CAPTURE(InverseDctBPerBlock, NaturalBlocksAvx2, false, rastrum::InverseDctBAvx2);
+BENCHMARK_CAPTURE(InverseDctBPerBlock, DcOnlyBlocksAvx2, true, rastrum::InverseDctBAvx2);
 BENCHMARK(DequantizeBPerBlock);
 
 // ---- Ratio Rastrum / libjpeg-turbo

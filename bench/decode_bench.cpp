@@ -1,9 +1,11 @@
 // Decoding speed: Rastrum and libjpeg-turbo (TurboJPEG, accurate integer DCT) decode the same
-// in-memory 1920 x 1080 4:2:0 JPEG pictures at quality 96, baseline and progressive, into BGR
-// pixels.  libjpeg-turbo runs twice: with its default smooth chroma upsampling and with
-// replicated chroma, which is what Rastrum does by default.  All are reported in megapixels per
-// second, followed by the speed ratios Rastrum / libjpeg-turbo.  Micro-benchmarks time the
-// per-block routines of the default inverse DCT family.
+// in-memory 4:2:0 JPEG pictures at quality 96, 1920 x 1080 and 720 x 576 (the frame sizes
+// calmview-batch handles), baseline and progressive, into BGR pixels.  libjpeg-turbo runs twice:
+// with replicated chroma, which is what Rastrum does by default (the fair comparison: the same
+// work and the same output layout), and with its default smooth chroma upsampling.  All are
+// reported in megapixels per second, followed by the speed ratios Rastrum / libjpeg-turbo.
+// Micro-benchmarks time the per-block routines of the default inverse DCT family (the transform
+// in its SSE2 form and in the AVX2 form of the highest class).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -19,34 +21,45 @@
 #include <vector>
 
 #include "inverse_dct.h"
+#include "processor_class.h"
 #include "rastrum.h"
 #include "ratio_report.h"
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
 constexpr int kQuality = 96;
+
+// The two frame sizes: full HD and PAL.
+enum class Frame { Hd, Pal };
+
+struct FrameSize {
+    int Width;
+    int Height;
+};
+
+FrameSize SizeOf(Frame frame) {
+    return frame == Frame::Hd ? FrameSize{1920, 1080} : FrameSize{720, 576};
+}
 
 // A picture with everything a photograph throws at a decoder: smooth gradients, hard-edged
 // shapes, fine stripes of changing frequency, saturated colours and noise.
-std::vector<uint8_t> MakeRichPicture() {
-    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+std::vector<uint8_t> MakeRichPicture(int width, int height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     std::mt19937 rng(1);
     std::normal_distribution<double> noise(0.0, 6.0);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const double fx = double(x) / kWidth;
-            const double fy = double(y) / kHeight;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double fx = double(x) / width;
+            const double fy = double(y) / height;
             double r = 255 * fx;
             double g = 255 * fy;
             double b = 128 + 100 * std::sin(fx * 9 + fy * 5);
-            if (x > kWidth / 2) { // stripes whose frequency rises to the right
+            if (x > width / 2) { // stripes whose frequency rises to the right
                 const double stripes = std::sin(x * (0.05 + fx * 0.6)) * 70;
                 r += stripes;
                 g -= stripes;
             }
-            if (y > kHeight / 2 && ((x / 64 + y / 48) % 3) == 0) { // hard-edged tiles
+            if (y > height / 2 && ((x / 64 + y / 48) % 3) == 0) { // hard-edged tiles
                 r = 250;
                 g = 30;
                 b = 40 + (x % 64) * 3;
@@ -60,7 +73,7 @@ std::vector<uint8_t> MakeRichPicture() {
                 b = 200;
             }
             const double n = noise(rng);
-            uint8_t *pixel = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+            uint8_t *pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             pixel[0] = static_cast<uint8_t>(std::clamp(r + n, 0.0, 255.0));
             pixel[1] = static_cast<uint8_t>(std::clamp(g + n, 0.0, 255.0));
             pixel[2] = static_cast<uint8_t>(std::clamp(b + n, 0.0, 255.0));
@@ -69,21 +82,21 @@ std::vector<uint8_t> MakeRichPicture() {
     return rgb;
 }
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t> &rgb, int flags) {
+std::vector<uint8_t> Compress(const std::vector<uint8_t> &rgb, FrameSize size, int flags) {
     tjhandle handle = tjInitCompress();
     unsigned char *jpeg = nullptr;
-    unsigned long size = 0;
-    const int result = tjCompress2(handle, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size,
-                                   TJSAMP_420, kQuality, flags);
-    std::vector<uint8_t> bytes;
+    unsigned long bytes = 0;
+    const int result = tjCompress2(handle, rgb.data(), size.Width, 0, size.Height, TJPF_RGB, &jpeg,
+                                   &bytes, TJSAMP_420, kQuality, flags);
+    std::vector<uint8_t> file;
     if (result == 0) {
-        bytes.assign(jpeg, jpeg + size);
+        file.assign(jpeg, jpeg + bytes);
     } else {
         std::fprintf(stderr, "TurboJPEG could not compress: %s\n", tjGetErrorStr2(handle));
     }
     tjFree(jpeg);
     tjDestroy(handle);
-    return bytes;
+    return file;
 }
 
 struct Pictures {
@@ -91,20 +104,26 @@ struct Pictures {
     std::vector<uint8_t> Progressive;
 };
 
-const Pictures &TestPictures() {
-    static const Pictures pictures = [] {
-        const std::vector<uint8_t> rgb = MakeRichPicture();
-        return Pictures{Compress(rgb, 0), Compress(rgb, TJFLAG_PROGRESSIVE)};
+const Pictures &TestPictures(Frame frame) {
+    static const std::map<Frame, Pictures> pictures = [] {
+        std::map<Frame, Pictures> made;
+        for (Frame f : {Frame::Hd, Frame::Pal}) {
+            const FrameSize size = SizeOf(f);
+            const std::vector<uint8_t> rgb = MakeRichPicture(size.Width, size.Height);
+            made[f] = Pictures{Compress(rgb, size, 0), Compress(rgb, size, TJFLAG_PROGRESSIVE)};
+        }
+        return made;
     }();
-    return pictures;
+    return pictures.at(frame);
 }
 
-const std::vector<uint8_t> &Picture(bool progressive) {
-    return progressive ? TestPictures().Progressive : TestPictures().Baseline;
+const std::vector<uint8_t> &Picture(Frame frame, bool progressive) {
+    return progressive ? TestPictures(frame).Progressive : TestPictures(frame).Baseline;
 }
 
 // One whole decode as a caller of the library makes it; returns the result code.
-CodecError DecodeWithRastrum(const std::vector<uint8_t> &jpeg, std::vector<uint8_t> &bgr) {
+CodecError DecodeWithRastrum(const std::vector<uint8_t> &jpeg, FrameSize size,
+                             std::vector<uint8_t> &bgr) {
     CodecProperties record;
     std::memset(&record, 0, sizeof record);
     CodecError result = CodecInit(&record);
@@ -112,8 +131,8 @@ CodecError DecodeWithRastrum(const std::vector<uint8_t> &jpeg, std::vector<uint8
         record.JpegBuffer = const_cast<uint8_t *>(jpeg.data());
         record.JpegBufferSize = static_cast<int32_t>(jpeg.size());
         record.PixelBuffer = bgr.data();
-        record.PixelWidth = kWidth;
-        record.PixelHeight = kHeight;
+        record.PixelWidth = size.Width;
+        record.PixelHeight = size.Height;
         record.PixelChannels = 3;
         record.PixelColour = COLOUR_BGR;
         result = CodecRead(&record, IO_READ_IMAGE_MEMORY);
@@ -125,22 +144,23 @@ CodecError DecodeWithRastrum(const std::vector<uint8_t> &jpeg, std::vector<uint8
 // libjpeg-turbo's chroma upsampling: its default (smooth) or replication.
 enum class Chroma { Smooth, Replicated };
 
-bool DecodeWithTurbo(tjhandle handle, const std::vector<uint8_t> &jpeg, std::vector<uint8_t> &bgr,
-                     Chroma chroma) {
+bool DecodeWithTurbo(tjhandle handle, const std::vector<uint8_t> &jpeg, FrameSize size,
+                     std::vector<uint8_t> &bgr, Chroma chroma) {
     const int flags = TJFLAG_ACCURATEDCT | (chroma == Chroma::Replicated ? TJFLAG_FASTUPSAMPLE : 0);
     return tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), bgr.data(),
-                         kWidth, 0, kHeight, TJPF_BGR, flags) == 0;
+                         size.Width, 0, size.Height, TJPF_BGR, flags) == 0;
 }
 
-void SetMegapixelRate(benchmark::State &state) {
-    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6,
-                                                benchmark::Counter::kIsRate);
+void SetMegapixelRate(benchmark::State &state, FrameSize size) {
+    state.counters["MP/s"] = benchmark::Counter(
+        double(state.iterations()) * size.Width * size.Height / 1e6, benchmark::Counter::kIsRate);
 }
 
-void DecodeRastrum(benchmark::State &state, bool progressive) {
-    const std::vector<uint8_t> &jpeg = Picture(progressive);
-    std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * kHeight * 3);
-    const CodecError first = DecodeWithRastrum(jpeg, bgr);
+void DecodeRastrum(benchmark::State &state, Frame frame, bool progressive) {
+    const FrameSize size = SizeOf(frame);
+    const std::vector<uint8_t> &jpeg = Picture(frame, progressive);
+    std::vector<uint8_t> bgr(static_cast<size_t>(size.Width) * size.Height * 3);
+    const CodecError first = DecodeWithRastrum(jpeg, size, bgr);
     if (first != CODEC_SUCCESS) {
         const std::string message =
             "Rastrum cannot decode this picture yet: " + std::to_string(first) + " \"" +
@@ -152,7 +172,7 @@ void DecodeRastrum(benchmark::State &state, bool progressive) {
     // fast but wrong decode shows.
     std::vector<uint8_t> reference(bgr.size());
     tjhandle handle = tjInitDecompress();
-    const bool referenceOk = DecodeWithTurbo(handle, jpeg, reference, Chroma::Replicated);
+    const bool referenceOk = DecodeWithTurbo(handle, jpeg, size, reference, Chroma::Replicated);
     tjDestroy(handle);
     int largest = 0;
     for (size_t i = 0; referenceOk && i < bgr.size(); ++i) {
@@ -160,45 +180,51 @@ void DecodeRastrum(benchmark::State &state, bool progressive) {
     }
 
     for (auto _ : state) {
-        const CodecError result = DecodeWithRastrum(jpeg, bgr);
+        const CodecError result = DecodeWithRastrum(jpeg, size, bgr);
         if (result != CODEC_SUCCESS) {
             state.SkipWithError("Rastrum failed during the timed decodes");
             break;
         }
         benchmark::DoNotOptimize(bgr.data());
     }
-    SetMegapixelRate(state);
+    SetMegapixelRate(state, size);
     state.counters["max_diff"] = largest;
     state.counters["jpeg_bytes"] = double(jpeg.size());
 }
 
-void DecodeTurbo(benchmark::State &state, bool progressive, Chroma chroma) {
-    const std::vector<uint8_t> &jpeg = Picture(progressive);
+void DecodeTurbo(benchmark::State &state, Frame frame, bool progressive, Chroma chroma) {
+    const FrameSize size = SizeOf(frame);
+    const std::vector<uint8_t> &jpeg = Picture(frame, progressive);
     if (jpeg.empty()) {
         state.SkipWithError("TurboJPEG could not make the test picture");
         return;
     }
-    std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * kHeight * 3);
+    std::vector<uint8_t> bgr(static_cast<size_t>(size.Width) * size.Height * 3);
     tjhandle handle = tjInitDecompress();
     for (auto _ : state) {
-        if (!DecodeWithTurbo(handle, jpeg, bgr, chroma)) {
+        if (!DecodeWithTurbo(handle, jpeg, size, bgr, chroma)) {
             state.SkipWithError(tjGetErrorStr2(handle));
             break;
         }
         benchmark::DoNotOptimize(bgr.data());
     }
     tjDestroy(handle);
-    SetMegapixelRate(state);
+    SetMegapixelRate(state, size);
 }
 
-BENCHMARK_CAPTURE(DecodeRastrum, Baseline, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodeTurbo, Baseline, false, Chroma::Smooth)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodeTurbo, BaselineReplicatedChroma, false, Chroma::Replicated)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodeRastrum, Progressive, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodeTurbo, Progressive, true, Chroma::Smooth)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodeTurbo, ProgressiveReplicatedChroma, true, Chroma::Replicated)
-    ->Unit(benchmark::kMillisecond);
+// Names: <coding><frame>, e.g. Baseline1080; libjpeg-turbo's replicated-chroma runs end in
+// ReplicatedChroma.
+#define DECODE_BENCHMARKS(name, frame, progressive)                                                \
+    BENCHMARK_CAPTURE(DecodeRastrum, name, frame, progressive)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(DecodeTurbo, name##ReplicatedChroma, frame, progressive, Chroma::Replicated) \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK_CAPTURE(DecodeTurbo, name, frame, progressive, Chroma::Smooth)                       \
+        ->Unit(benchmark::kMillisecond)
+
+DECODE_BENCHMARKS(Baseline1080, Frame::Hd, false);
+DECODE_BENCHMARKS(Progressive1080, Frame::Hd, true);
+DECODE_BENCHMARKS(Baseline576, Frame::Pal, false);
+DECODE_BENCHMARKS(Progressive576, Frame::Pal, true);
 
 // ---- Per-block routines
 
@@ -224,13 +250,17 @@ std::vector<int16_t> MakeBlockPool(bool dcOnly) {
     return pool;
 }
 
-void InverseDctBPerBlock(benchmark::State &state, bool dcOnly) {
+void InverseDctBPerBlock(benchmark::State &state, bool dcOnly, void (*transform)(int16_t *)) {
+    if (transform == rastrum::InverseDctBAvx2 && !rastrum::ProcessorRunsAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
     const std::vector<int16_t> pool = MakeBlockPool(dcOnly);
     alignas(16) int16_t block[64];
     size_t next = 0;
     for (auto _ : state) {
         std::memcpy(block, &pool[next * 64], sizeof block);
-        rastrum::InverseDctB(block);
+        transform(block);
         benchmark::DoNotOptimize(block);
         next = (next + 1) % kPoolBlocks;
     }
@@ -254,26 +284,31 @@ void DequantizeBPerBlock(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(InverseDctBPerBlock, NaturalBlocks, false);
-BENCHMARK_CAPTURE(InverseDctBPerBlock, DcOnlyBlocks, true);
+// The SSE2 transform every processor runs, and the AVX2 form of the highest class.
+BENCHMARK_CAPTURE(InverseDctBPerBlock, NaturalBlocks, false, rastrum::InverseDctB);
+BENCHMARK_CAPTURE(InverseDctBPerBlock, DcOnlyBlocks, true, rastrum::InverseDctB);
+BENCHMARK_CAPTURE(InverseDctBPerBlock, NaturalBlocksAvx2, false, rastrum::InverseDctBAvx2);
+BENCHMARK_CAPTURE(InverseDctBPerBlock, DcOnlyBlocksAvx2, true, rastrum::InverseDctBAvx2);
 BENCHMARK(DequantizeBPerBlock);
 
 // ---- Ratio Rastrum / libjpeg-turbo
 
-// Rastrum's speed as a multiple of libjpeg-turbo's, against both of its chroma upsamplings.
+// Rastrum's speed as a multiple of libjpeg-turbo's.  The four ratios that count compare the
+// same work: libjpeg-turbo with replicated chroma, as Rastrum decodes by default.  The ratios
+// against libjpeg-turbo's smoother (and slower) default follow for reference.
 void PrintRatios(const bench::SecondsReporter &report) {
-    for (const char *picture : {"Baseline", "Progressive"}) {
-        const auto rastrum = report.Seconds(std::string("DecodeRastrum/") + picture);
-        for (const char *chroma : {"", "ReplicatedChroma"}) {
+    for (const char *chroma : {"ReplicatedChroma", ""}) {
+        std::printf("Speed Rastrum / libjpeg-turbo (%s chroma, accurate DCT, BGR):\n",
+                    *chroma != 0 ? "replicated" : "smooth");
+        for (const char *picture :
+             {"Baseline1080", "Progressive1080", "Baseline576", "Progressive576"}) {
+            const auto rastrum = report.Seconds(std::string("DecodeRastrum/") + picture);
             const auto turbo = report.Seconds(std::string("DecodeTurbo/") + picture + chroma);
-            const char *label = *chroma != 0 ? "replicated chroma" : "smooth chroma";
             if (!rastrum || !turbo) {
-                std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: not measured\n", label,
-                            picture);
+                std::printf("  %-16s not measured\n", picture);
                 continue;
             }
-            std::printf("Speed Rastrum / libjpeg-turbo (%s), %s: %.3f\n", label, picture,
-                        *turbo / *rastrum);
+            std::printf("  %-16s %.3f\n", picture, *turbo / *rastrum);
         }
     }
 }

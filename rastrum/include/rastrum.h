@@ -143,10 +143,11 @@ typedef struct HuffmanTable {
     int32_t MinCode[18];
     int32_t MaxCode[18];
     int32_t FirstSymbol[18];
-    /* Also indexed by the next 8 bits: when a code and the s = symbol & 15 value bits that
-     * follow it fit in those 8 bits, (extended value << 16) | (s << 12) | (run << 8) | (code
-     * length + s), with run = symbol >> 4; 0 otherwise.  Lets the block decoders take a
-     * symbol and its value with one look-up. */
+    /* Also indexed by the next 8 bits: for a code of at most 8 bits, (extended value << 16) |
+     * (s << 12) | (run << 8) | (code length + s), with s = symbol & 15 and run = symbol >> 4;
+     * the value is there only when the code and its s value bits fit in those 8 bits (code
+     * length + s <= 8), else 0; the entry is 0 for longer codes.  Lets the block decoders take
+     * a symbol, its whole length and often its value with one look-up. */
     union {
         int32_t FastLookup[256];
         int32_t EncodeLengths[256];

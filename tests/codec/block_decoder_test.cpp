@@ -455,3 +455,94 @@ TEST(BlockDecoder, AgreesWithTheStreamLevelReaderOnValidAndDamagedData) {
         }
     }
 }
+
+// The wide decoders hold more bits between blocks, so the bytes taken differ; everything a
+// decode shows must not: coefficients, prediction, result and the marker that stops the data,
+// block after block, on valid data, data cut short and random bytes with stuffing and markers.
+TEST(BlockDecoder, WideDecodersGiveThePlainResults) {
+    const TestTable dc = LuminanceDc();
+    const TestTable ac = LuminanceAc();
+    const struct {
+        const char *Name;
+        int32_t (*Plain)(CodecStream &, const HuffmanTable &, const HuffmanTable &, int32_t *,
+                         int16_t *);
+        int32_t (*Wide)(CodecStream &, const HuffmanTable &, const HuffmanTable &, int32_t *,
+                        int16_t *);
+    } pairs[] = {{"DecodeBlock", rastrum::DecodeBlockPlain, rastrum::DecodeBlockWide},
+                 {"SkipBlock", rastrum::SkipBlockPlain, rastrum::SkipBlockWide}};
+    const char *const kinds[] = {"valid", "cut short", "random bytes", "extreme values"};
+    std::mt19937 random(99);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int kind = trial % 4;
+        BitWriter writer;
+        int32_t encoderPredictor = 0;
+        if (kind == 2) {
+            for (int i = 0; i < 900; ++i) {
+                const uint32_t r = static_cast<uint32_t>(random());
+                writer.Bytes().push_back(static_cast<uint8_t>(r));
+                if ((r & 0xFF) == 0xFF) {
+                    const uint32_t next = (r >> 8) % 8;
+                    writer.Bytes().push_back(next == 0   ? uint8_t{0xD0}
+                                             : next == 1 ? uint8_t{0xFF}
+                                                         : uint8_t{0});
+                }
+            }
+        } else {
+            for (int b = 0; b < 40; ++b) {
+                Block block{};
+                // DC differences up to 2000: size 11, the largest the DC table codes.
+                block[0] = static_cast<int16_t>(static_cast<int32_t>(random() % 2001) - 1000);
+                const int density = 1 + static_cast<int>(random() % 6);
+                for (int k = 1; k < 64; ++k) {
+                    if (random() % static_cast<uint32_t>(density) != 0) {
+                        continue;
+                    }
+                    // Sizes up to 10 (the table's largest), all of them for "extreme values".
+                    const int32_t size = kind == 3 ? 10 : 1 + static_cast<int32_t>(random() % 10);
+                    const int32_t value =
+                        (1 << (size - 1)) + static_cast<int32_t>(random() % (1u << (size - 1)));
+                    block[rastrum::kZigZagToNatural[k]] =
+                        static_cast<int16_t>(random() % 2 ? value : -value);
+                }
+                WriteBlock(writer, dc, ac, block, encoderPredictor);
+            }
+            writer.Pad();
+            if (kind == 1) {
+                writer.Bytes().resize(writer.Bytes().size() * (1 + random() % 3) / 4);
+            } else {
+                writer.Marker(0xD9);
+            }
+        }
+        for (const auto &pair : pairs) {
+            CodecStream plain = MemoryStream(writer.Bytes());
+            CodecStream wide = MemoryStream(writer.Bytes());
+            int32_t plainPredictor = 0;
+            int32_t widePredictor = 0;
+            for (int b = 0; b < 45; ++b) {
+                Block plainBlock;
+                Block wideBlock;
+                plainBlock.fill(33);
+                wideBlock.fill(33);
+                const int32_t plainResult =
+                    pair.Plain(plain, dc.Decode, ac.Decode, &plainPredictor, plainBlock.data());
+                const int32_t wideResult =
+                    pair.Wide(wide, dc.Decode, ac.Decode, &widePredictor, wideBlock.data());
+                const std::string where = std::string(pair.Name) + ", " + kinds[kind] +
+                                          " data, trial " + std::to_string(trial) + ", block " +
+                                          std::to_string(b);
+                ASSERT_EQ(wideResult, plainResult) << where;
+                ASSERT_EQ(wideBlock, plainBlock) << where;
+                ASSERT_EQ(widePredictor, plainPredictor) << where;
+                if (plainResult != 0) {
+                    break;
+                }
+            }
+            // Once the data is used up, both stop at the same place.
+            if (kind != 2) {
+                EXPECT_EQ(wide.PendingMarker, plain.PendingMarker)
+                    << pair.Name << ", trial " << trial;
+                EXPECT_EQ(wide.StreamPos, plain.StreamPos) << pair.Name << ", trial " << trial;
+            }
+        }
+    }
+}

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "colour_output.h"
 #include "output_routines.h"
 #include "output_stage_fixture.h"
+#include "processor_class.h"
 
 namespace {
 
@@ -169,9 +171,10 @@ TEST(ColourArithmetic, InPlacePassOfFourChannelsAndRegions) {
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 6; ++x) {
                 const bool inside = x < 4 && y < 3;
-                const std::array<int, 4> got{record.At(x, y, 0), record.At(x, y, 1), record.At(x, y, 2),
-                                             record.At(x, y, 3)};
-                const std::array<int, 4> expected = inside ? c.Expected : std::array<int, 4>{100, 128, 128, 40};
+                const std::array<int, 4> got{record.At(x, y, 0), record.At(x, y, 1),
+                                             record.At(x, y, 2), record.At(x, y, 3)};
+                const std::array<int, 4> expected =
+                    inside ? c.Expected : std::array<int, 4>{100, 128, 128, 40};
                 ASSERT_EQ(got, expected) << "colour " << c.JpegColour << " at " << x << "," << y;
             }
         }
@@ -205,8 +208,10 @@ TEST(StoredSamples, GreyPicturesGiveEqualBytesAndOpaqueFourth) {
         for (int y = 0; y < 11; ++y) {
             for (int x = 0; x < 13; ++x) {
                 for (int k = 0; k < c.Channels; ++k) {
-                    const int expected = c.Pattern[k] < 0 ? picture.Sample(record, 0, x, y) : c.Pattern[k];
-                    ASSERT_EQ(record.At(x, y, k), expected) << c.Channels << " at " << x << "," << y;
+                    const int expected =
+                        c.Pattern[k] < 0 ? picture.Sample(record, 0, x, y) : c.Pattern[k];
+                    ASSERT_EQ(record.At(x, y, k), expected)
+                        << c.Channels << " at " << x << "," << y;
                 }
             }
         }
@@ -240,7 +245,8 @@ TEST(StoredSamples, RgbCodedComponentsReverseForBgr) {
         for (int y = 0; y < 19; ++y) {
             for (int x = 0; x < 21; ++x) {
                 for (int k = 0; k < 3; ++k) {
-                    ASSERT_EQ(record.At(x, y, k), picture.Sample(record, c.ComponentOfByte[k], x, y))
+                    ASSERT_EQ(record.At(x, y, k),
+                              picture.Sample(record, c.ComponentOfByte[k], x, y))
                         << "colour " << c.Colour << " at " << x << "," << y;
                 }
             }
@@ -375,7 +381,8 @@ TEST(OutputChoice, TableOfCombinations) {
         rastrum::ChooseMcuOutput(record.State);
         const std::string label = std::to_string(c.C) + "," + std::to_string(c.N) + "," +
                                   std::to_string(c.D) + " X" + std::to_string(c.X) + " U" +
-                                  std::to_string(c.U) + " M" + std::to_string(c.M) + " " + c.Sampling;
+                                  std::to_string(c.U) + " M" + std::to_string(c.M) + " " +
+                                  c.Sampling;
         EXPECT_EQ(record.State.OutputLayout, c.Layout) << label;
         EXPECT_EQ(record.Table.McuOutput, c.Routine) << label;
     }
@@ -407,7 +414,8 @@ TEST(OutputChoice, SeparateScansAndUnflaggedSubsampling) {
         record.State.ColourConversionWanted = ycbcr ? 0 : 1;
         record.State.UpsamplingWanted = ycbcr ? 0 : 1;
         rastrum::ChooseMcuOutput(record.State);
-        EXPECT_EQ(record.Table.McuOutput, c.Routine) << c.NonInterleaved << " " << c.N << " " << c.D;
+        EXPECT_EQ(record.Table.McuOutput, c.Routine)
+            << c.NonInterleaved << " " << c.N << " " << c.D;
         EXPECT_EQ(record.State.OutputLayout, c.Layout);
     }
 }
@@ -446,14 +454,13 @@ TEST(ClipMcu, VisibleRectangleAndAddress) {
         }
         McuRect visible{1, 1, 1, 1};
         record.State.Stream.PixelCursor = nullptr;
-        const int32_t result =
-            rastrum::ClipMcu(record.State, 16, 16, c.Column, c.Row, 3, visible);
+        const int32_t result = rastrum::ClipMcu(record.State, 16, 16, c.Column, c.Row, 3, visible);
         const std::string label = std::to_string(c.Column) + "," + std::to_string(c.Row) + " roi " +
                                   std::to_string(c.Roi[0]);
         EXPECT_EQ(result, c.Result) << label;
-        EXPECT_EQ((std::array<int, 4>{visible.Left, visible.Top, visible.Right, visible.Bottom}),
-                  (std::array<int, 4>{c.Visible.Left, c.Visible.Top, c.Visible.Right,
-                                      c.Visible.Bottom}))
+        EXPECT_EQ(
+            (std::array<int, 4>{visible.Left, visible.Top, visible.Right, visible.Bottom}),
+            (std::array<int, 4>{c.Visible.Left, c.Visible.Top, c.Visible.Right, c.Visible.Bottom}))
             << label;
         if (c.Offset >= -10000 && c.Result == 0) {
             EXPECT_EQ(reinterpret_cast<intptr_t>(record.State.Stream.PixelCursor) -
@@ -488,7 +495,8 @@ TEST(ClipMcu, SeventeenByNinePictureWritesOnlyColumnSixteen) {
     // Cb differs per quarter: rows 0..3 of chroma cover pixel rows 0..7.
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            record.Block(4)[8 * r + c] = static_cast<int16_t>(r < 4 ? (c < 4 ? 60 : 70) : (c < 4 ? 200 : 210));
+            record.Block(4)[8 * r + c] =
+                static_cast<int16_t>(r < 4 ? (c < 4 ? 60 : 70) : (c < 4 ? 200 : 210));
             record.Block(5)[8 * r + c] = 128;
         }
     }
@@ -584,12 +592,14 @@ TEST(FusedKernels, EdgeCodeWritesWhatTheKernelWrites) {
             std::vector<uint8_t> kernel(size, kUntouched);
             std::vector<uint8_t> edge(size, kUntouched);
             c.Kernel(mcu, kernel.data(), stride);
-            rastrum::RunEdgeCode(c.Kind, mcu, edge.data(), stride, {0, 0, shape.Width, shape.Height});
+            rastrum::RunEdgeCode(c.Kind, mcu, edge.data(), stride,
+                                 {0, 0, shape.Width, shape.Height});
             ASSERT_EQ(kernel, edge) << static_cast<int>(c.Kind);
 
             std::uniform_int_distribution<int> across(0, shape.Width);
             std::uniform_int_distribution<int> down(0, shape.Height);
-            int left = across(random), right = across(random), top = down(random), bottom = down(random);
+            int left = across(random), right = across(random), top = down(random),
+                bottom = down(random);
             if (left > right) {
                 std::swap(left, right);
             }
@@ -615,29 +625,77 @@ TEST(FusedKernels, EdgeCodeWritesWhatTheKernelWrites) {
     }
 }
 
+// The AVX2 kernels write exactly the plain kernels' bytes, and nothing past the MCU's rows, on
+// random samples and on samples only at the ends of the range (where the saturation decides).
+TEST(FusedKernels, Avx2KernelsWriteThePlainBytes) {
+    if (!rastrum::ProcessorRunsAvx2()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    const struct {
+        FusedKind Kind;
+        rastrum::OutputKernel Plain;
+        rastrum::OutputKernel Fast;
+    } cases[] = {
+        {FusedKind::Ycc420Rgb, rastrum::Ycc420RgbKernelPlain, rastrum::Ycc420RgbKernelAvx2},
+        {FusedKind::Ycc420Bgr, rastrum::Ycc420BgrKernelPlain, rastrum::Ycc420BgrKernelAvx2},
+        {FusedKind::Ycc422Rgb, rastrum::Ycc422RgbKernelPlain, rastrum::Ycc422RgbKernelAvx2},
+        {FusedKind::Ycc422Bgr, rastrum::Ycc422BgrKernelPlain, rastrum::Ycc422BgrKernelAvx2},
+    };
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> sample(0, 255);
+    for (const auto &c : cases) {
+        const rastrum::FusedShape shape = rastrum::ShapeOfFused(c.Kind);
+        const ptrdiff_t stride = shape.Width * shape.BytesPerPixel + 7;
+        const size_t size = static_cast<size_t>(stride) * shape.Height;
+        alignas(32) int16_t mcu[CODEC_WORK_AREA_BLOCKS * 64];
+        for (int trial = 0; trial < 400; ++trial) {
+            const bool ends = trial % 2 == 1;
+            for (int16_t &value : mcu) {
+                value =
+                    static_cast<int16_t>(ends ? (sample(random) < 128 ? 0 : 255) : sample(random));
+            }
+            std::vector<uint8_t> plain(size, kUntouched);
+            std::vector<uint8_t> fast(size, kUntouched);
+            c.Plain(mcu, plain.data(), stride);
+            c.Fast(mcu, fast.data(), stride);
+            ASSERT_EQ(fast, plain) << "kind " << static_cast<int>(c.Kind) << ", trial " << trial
+                                   << (ends ? ", samples 0 and 255" : ", random samples");
+        }
+    }
+}
+
 // The bytes a fused kind gives for one pixel from its components' samples.
 std::vector<int> FusedPixel(FusedKind kind, const std::array<int, 4> &s, int x) {
     const Triple plain = PlainTriple(s[0], s[1], s[2]);
     switch (kind) {
-    case FusedKind::Grey: return {ClampByte(s[0])};
+    case FusedKind::Grey:
+        return {ClampByte(s[0])};
     case FusedKind::Ycc444Rgb:
     case FusedKind::Ycc422Rgb:
-    case FusedKind::Ycc420Rgb: return {plain.Red, plain.Green, plain.Blue};
+    case FusedKind::Ycc420Rgb:
+        return {plain.Red, plain.Green, plain.Blue};
     case FusedKind::Ycc444Bgr:
     case FusedKind::Ycc422Bgr:
-    case FusedKind::Ycc420Bgr: return {plain.Blue, plain.Green, plain.Red};
+    case FusedKind::Ycc420Bgr:
+        return {plain.Blue, plain.Green, plain.Red};
     case FusedKind::Ycc444Rgba:
     case FusedKind::Ycc422Rgba:
-    case FusedKind::Ycc420Rgba: return {plain.Red, plain.Green, plain.Blue, 255};
+    case FusedKind::Ycc420Rgba:
+        return {plain.Red, plain.Green, plain.Blue, 255};
     case FusedKind::Copy444:
     case FusedKind::Copy422:
-    case FusedKind::Copy420: return {s[0], s[1], s[2]};
-    case FusedKind::Copy444Alpha: return {s[0], s[1], s[2], 255};
-    case FusedKind::Pack422: return {s[0], x % 2 == 0 ? s[1] : s[2]};
+    case FusedKind::Copy420:
+        return {s[0], s[1], s[2]};
+    case FusedKind::Copy444Alpha:
+        return {s[0], s[1], s[2], 255};
+    case FusedKind::Pack422:
+        return {s[0], x % 2 == 0 ? s[1] : s[2]};
     case FusedKind::Ycck444:
     case FusedKind::Ycck422:
-    case FusedKind::Ycck420: return {255 - plain.Red, 255 - plain.Green, 255 - plain.Blue, s[3]};
-    case FusedKind::Copy4: return {s[0], s[1], s[2], s[3]};
+    case FusedKind::Ycck420:
+        return {255 - plain.Red, 255 - plain.Green, 255 - plain.Blue, s[3]};
+    case FusedKind::Copy4:
+        return {s[0], s[1], s[2], s[3]};
     }
     return {};
 }
@@ -686,7 +744,8 @@ TEST(GeneralPath, PlacementMatchesTheCopyRoutines) {
     const struct {
         McuOutputRoutine Fused;
         const char *Sampling;
-    } cases[] = {{rastrum::Copy444Out, "444"}, {rastrum::Copy422Out, "422"}, {rastrum::Copy420Out, "420"}};
+    } cases[] = {
+        {rastrum::Copy444Out, "444"}, {rastrum::Copy422Out, "422"}, {rastrum::Copy420Out, "420"}};
     for (const auto &c : cases) {
         std::vector<uint8_t> outputs[2];
         for (int pass = 0; pass < 2; ++pass) {
@@ -745,7 +804,8 @@ TEST(GeneralPath, ConvertsAnySamplingInsideTheBuffer) {
                 if (c.Colour == COLOUR_BGR) {
                     expected = {t.Blue, t.Green, t.Red};
                 } else if (c.JpegColour == COLOUR_YCBCR_PLUS) {
-                    expected = {255 - t.Red, 255 - t.Green, 255 - t.Blue, picture.Sample(record, 3, px, py)};
+                    expected = {255 - t.Red, 255 - t.Green, 255 - t.Blue,
+                                picture.Sample(record, 3, px, py)};
                 } else if (c.Channels == 4) {
                     expected = {t.Red, t.Green, t.Blue, 255};
                 } else {
@@ -813,7 +873,8 @@ TEST(GeneralPath, SeparateScansBuildThePicture) {
                     for (int r = 0; r < 8; ++r) {
                         for (int c = 0; c < 8; ++c) {
                             record.Block(0)[8 * r + c] =
-                                picture.Planes[k][static_cast<size_t>(8 * row + r) * picture.Widths[k] +
+                                picture.Planes[k][static_cast<size_t>(8 * row + r) *
+                                                      picture.Widths[k] +
                                                   column * 8 + c];
                         }
                     }
@@ -829,7 +890,8 @@ TEST(GeneralPath, SeparateScansBuildThePicture) {
                         << x << "," << y;
                 } else {
                     for (int k = 0; k < 3; ++k) {
-                        ASSERT_EQ(record.At(x, y, k), picture.Sample(record, k, x, y)) << x << "," << y;
+                        ASSERT_EQ(record.At(x, y, k), picture.Sample(record, k, x, y))
+                            << x << "," << y;
                     }
                 }
             }

@@ -1,5 +1,6 @@
 // The routine table and the processor class that selects it: the class rules, the override from
-// the environment, and the table that every class receives.
+// the environment, and the table each class receives (the fast forms only for the highest class
+// on a processor that runs AVX2, the plain routines everywhere else).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -131,7 +132,8 @@ TEST(ProcessorClass, CodecInitRecordsTheClass) {
     }
 }
 
-// Every slot with the routine it must hold; nullptr for the per-call slots.
+// Every slot with the routine it must hold; nullptr for the per-call slots.  `fast` names the
+// table of the highest class on a processor with AVX2.
 template <typename Routine> const void *Address(Routine routine) {
     return reinterpret_cast<const void *>(routine);
 }
@@ -142,20 +144,20 @@ struct SlotCase {
     const void *Expected;
 };
 
-std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
+std::vector<SlotCase> Slots(const DispatchTable &t, bool fast) {
     using namespace rastrum;
     using namespace rastrum::encoder;
-    // Class 6 on a processor with AVX2 gets the AVX2 forms of the encoder's hot routines.
-    const bool avx2 = UsesAvx2Routines(processorClass);
+    const auto pick = [fast](auto plain, auto quick) {
+        return fast ? Address(quick) : Address(plain);
+    };
     return {
         {"ForwardDctA", Address(t.ForwardDctA), Address(ForwardDctA)},
-        {"ForwardDctB", Address(t.ForwardDctB),
-         avx2 ? Address(ForwardDctBAvx2) : Address(ForwardDctB)},
+        {"ForwardDctB", Address(t.ForwardDctB), pick(ForwardDctB, ForwardDctBAvx2)},
         {"InverseDctA", Address(t.InverseDctA), Address(InverseDctA)},
         {"InverseDctAHalf", Address(t.InverseDctAHalf), Address(InverseDctAHalf)},
         {"InverseDctAQuarter", Address(t.InverseDctAQuarter), Address(InverseDctAQuarter)},
         {"InverseDctAEighth", Address(t.InverseDctAEighth), Address(InverseDctAEighth)},
-        {"InverseDctB", Address(t.InverseDctB), Address(InverseDctB)},
+        {"InverseDctB", Address(t.InverseDctB), pick(InverseDctB, InverseDctBAvx2)},
         {"InverseDctBHalf", Address(t.InverseDctBHalf), Address(InverseDctBHalf)},
         {"InverseDctBQuarter", Address(t.InverseDctBQuarter), Address(InverseDctBQuarter)},
         {"InverseDctBEighth", Address(t.InverseDctBEighth), Address(InverseDctBEighth)},
@@ -170,12 +172,10 @@ std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
         {"GreyInKernel", Address(t.GreyInKernel), Address(GreyInKernel)},
         {"Rgb444InKernel", Address(t.Rgb444InKernel), Address(Rgb444InKernel)},
         {"Rgb422InKernel", Address(t.Rgb422InKernel), Address(Rgb422InKernel)},
-        {"Rgb420InKernel", Address(t.Rgb420InKernel),
-         avx2 ? Address(Rgb420InKernelAvx2) : Address(Rgb420InKernel)},
+        {"Rgb420InKernel", Address(t.Rgb420InKernel), pick(Rgb420InKernel, Rgb420InKernelAvx2)},
         {"Bgr444InKernel", Address(t.Bgr444InKernel), Address(Bgr444InKernel)},
         {"Bgr422InKernel", Address(t.Bgr422InKernel), Address(Bgr422InKernel)},
-        {"Bgr420InKernel", Address(t.Bgr420InKernel),
-         avx2 ? Address(Bgr420InKernelAvx2) : Address(Bgr420InKernel)},
+        {"Bgr420InKernel", Address(t.Bgr420InKernel), pick(Bgr420InKernel, Bgr420InKernelAvx2)},
         {"Copy444InKernel", Address(t.Copy444InKernel), Address(Copy444InKernel)},
         {"Copy422InKernel", Address(t.Copy422InKernel), Address(Copy422InKernel)},
         {"Copy420InKernel", Address(t.Copy420InKernel), Address(Copy420InKernel)},
@@ -187,11 +187,15 @@ std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
         {"McuOutput", Address(t.McuOutput), nullptr},
         {"GreyKernel", Address(t.GreyKernel), Address(GreyKernelPlain)},
         {"Ycc444RgbKernel", Address(t.Ycc444RgbKernel), Address(Ycc444RgbKernelPlain)},
-        {"Ycc422RgbKernel", Address(t.Ycc422RgbKernel), Address(Ycc422RgbKernelPlain)},
-        {"Ycc420RgbKernel", Address(t.Ycc420RgbKernel), Address(Ycc420RgbKernelPlain)},
+        {"Ycc422RgbKernel", Address(t.Ycc422RgbKernel),
+         pick(Ycc422RgbKernelPlain, Ycc422RgbKernelAvx2)},
+        {"Ycc420RgbKernel", Address(t.Ycc420RgbKernel),
+         pick(Ycc420RgbKernelPlain, Ycc420RgbKernelAvx2)},
         {"Ycc444BgrKernel", Address(t.Ycc444BgrKernel), Address(Ycc444BgrKernelPlain)},
-        {"Ycc422BgrKernel", Address(t.Ycc422BgrKernel), Address(Ycc422BgrKernelPlain)},
-        {"Ycc420BgrKernel", Address(t.Ycc420BgrKernel), Address(Ycc420BgrKernelPlain)},
+        {"Ycc422BgrKernel", Address(t.Ycc422BgrKernel),
+         pick(Ycc422BgrKernelPlain, Ycc422BgrKernelAvx2)},
+        {"Ycc420BgrKernel", Address(t.Ycc420BgrKernel),
+         pick(Ycc420BgrKernelPlain, Ycc420BgrKernelAvx2)},
         {"Ycc444RgbaKernel", Address(t.Ycc444RgbaKernel), Address(Ycc444RgbaKernelPlain)},
         {"Ycc422RgbaKernel", Address(t.Ycc422RgbaKernel), Address(Ycc422RgbaKernelPlain)},
         {"Ycc420RgbaKernel", Address(t.Ycc420RgbaKernel), Address(Ycc420RgbaKernelPlain)},
@@ -204,12 +208,11 @@ std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
         {"Ycck422Kernel", Address(t.Ycck422Kernel), Address(Ycck422KernelPlain)},
         {"Ycck420Kernel", Address(t.Ycck420Kernel), Address(Ycck420KernelPlain)},
         {"Copy4Kernel", Address(t.Copy4Kernel), Address(Copy4KernelPlain)},
-        {"EncodeBlock", Address(t.EncodeBlock),
-         avx2 ? Address(EncodeBlockAvx2) : Address(EncodeBlock)},
-        {"DecodeBlock", Address(t.DecodeBlock), Address(DecodeBlockPlain)},
-        {"SkipBlock", Address(t.SkipBlock), Address(SkipBlockPlain)},
-        {"QuantizeA", Address(t.QuantizeA), avx2 ? Address(QuantizeAvx2) : Address(Quantize)},
-        {"QuantizeB", Address(t.QuantizeB), avx2 ? Address(QuantizeAvx2) : Address(Quantize)},
+        {"EncodeBlock", Address(t.EncodeBlock), pick(EncodeBlock, EncodeBlockAvx2)},
+        {"DecodeBlock", Address(t.DecodeBlock), pick(DecodeBlockPlain, DecodeBlockWide)},
+        {"SkipBlock", Address(t.SkipBlock), pick(SkipBlockPlain, SkipBlockWide)},
+        {"QuantizeA", Address(t.QuantizeA), pick(Quantize, QuantizeAvx2)},
+        {"QuantizeB", Address(t.QuantizeB), pick(Quantize, QuantizeAvx2)},
         {"ActiveQuantize", Address(t.ActiveQuantize), Address(t.QuantizeA)},
         {"DequantizeA", Address(t.DequantizeA), Address(DequantizeA)},
         {"DequantizeB", Address(t.DequantizeB), Address(DequantizeB)},
@@ -217,13 +220,15 @@ std::vector<SlotCase> Slots(const DispatchTable &t, int32_t processorClass) {
     };
 }
 
-TEST(DispatchTable, EachClassGetsItsRoutines) {
+TEST(DispatchTable, OnlyTheHighestClassWithAvx2GetsTheFastRoutines) {
     for (int32_t processorClass : {0, 1, 2, 3, 4, 5, 6, 7, -1}) {
         DispatchTable table;
         std::memset(&table, 0x5A, sizeof table); // stale contents must all be replaced
         table.SosLength = 0;
         rastrum::FillDispatchTable(table, processorClass);
-        const std::vector<SlotCase> slots = Slots(table, processorClass);
+        const bool fast = processorClass == 6 && rastrum::ProcessorRunsAvx2();
+        EXPECT_EQ(rastrum::UsesAvx2Routines(processorClass), fast) << "class " << processorClass;
+        const std::vector<SlotCase> slots = Slots(table, fast);
         // EndCall is the 63rd slot; it must exist and be callable at the end of every call.
         ASSERT_EQ(slots.size() + 1, static_cast<size_t>(rastrum::kDispatchSlotCount));
         ASSERT_NE(table.EndCall, nullptr);

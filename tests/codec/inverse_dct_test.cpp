@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <numbers>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "entropy_decoder.h"
 #include "inverse_dct.h"
+#include "processor_class.h"
 
 namespace rastrum {
 namespace {
@@ -221,7 +224,7 @@ TEST(QuantTablePreparation, FamilyAScalesRoundsAndWrapsInSixteenBits) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(table.Entries) % 8, 0u);
     EXPECT_EQ(table.Entries[0], 4096);
     EXPECT_EQ(table.Entries[9], -32538);
-    EXPECT_EQ(table.Entries[1], 355);    // 0.173380 x 2048 + 0.5 = 355.58
+    EXPECT_EQ(table.Entries[1], 355);     // 0.173380 x 2048 + 0.5 = 355.58
     EXPECT_EQ(table.Entries[63], -19486); // -1000 x 0.009515 x 2048 + 0.5 = -19486.2
     for (int i = 64; i < 80; ++i) {
         EXPECT_EQ(table.Entries[i], 0) << i;
@@ -257,13 +260,13 @@ TEST(InverseDct, LoneDcGivesOneLevelInBothFamilies) {
         int size;
         int16_t sample;
     } cases[] = {
-        {80, InverseDctB, 8, 138},          {-1100, InverseDctB, 8, 0},
-        {80, InverseDctBHalf, 4, 138},      {80, InverseDctBQuarter, 2, 138},
-        {80, InverseDctBEighth, 1, 138},    {-1100, InverseDctBEighth, 1, 0},
-        {2000, InverseDctB, 8, 255},        {160, InverseDctA, 8, 138},
-        {160, InverseDctAHalf, 4, 138},     {160, InverseDctAQuarter, 2, 138},
-        {160, InverseDctAEighth, 1, 138},   {-2200, InverseDctA, 8, 0},
-        {-32768, InverseDctB, 8, 128},      // the 32-bit shift wraps to 0
+        {80, InverseDctB, 8, 138},        {-1100, InverseDctB, 8, 0},
+        {80, InverseDctBHalf, 4, 138},    {80, InverseDctBQuarter, 2, 138},
+        {80, InverseDctBEighth, 1, 138},  {-1100, InverseDctBEighth, 1, 0},
+        {2000, InverseDctB, 8, 255},      {160, InverseDctA, 8, 138},
+        {160, InverseDctAHalf, 4, 138},   {160, InverseDctAQuarter, 2, 138},
+        {160, InverseDctAEighth, 1, 138}, {-2200, InverseDctA, 8, 0},
+        {-32768, InverseDctB, 8, 128}, // the 32-bit shift wraps to 0
     };
     for (const auto &c : cases) {
         Block block{};
@@ -313,18 +316,31 @@ TEST(InverseDct, FirstHorizontalFrequencyGivesTheKnownRamp) {
 
 // ---- The packed routines against the plain formulas
 
+// The accurate transform's forms this processor runs: SSE2 always, AVX2 where present.
+std::vector<std::pair<const char *, void (*)(int16_t *)>> FamilyBForms() {
+    std::vector<std::pair<const char *, void (*)(int16_t *)>> forms = {{"SSE2", InverseDctB}};
+    if (rastrum::ProcessorRunsAvx2()) {
+        forms.emplace_back("AVX2", rastrum::InverseDctBAvx2);
+    }
+    return forms;
+}
+
 TEST(InverseDct, FullSizeTransformsAreBitExactForAnyInput) {
     std::mt19937 rng(20240611);
+    const auto forms = FamilyBForms();
     for (const Kind kind : kAllKinds) {
         for (int n = 0; n < 20000; ++n) {
             const Block input = RandomBlock(rng, kind);
             Block expected = input;
-            Block actual = input;
             ReferenceInverseDctB(expected);
-            InverseDctB(actual.data());
-            ASSERT_EQ(actual, expected) << "family B, kind " << static_cast<int>(kind);
+            for (const auto &[name, transform] : forms) {
+                Block actual = input;
+                transform(actual.data());
+                ASSERT_EQ(actual, expected)
+                    << "family B (" << name << "), kind " << static_cast<int>(kind);
+            }
             expected = input;
-            actual = input;
+            Block actual = input;
             ReferenceInverseDctA(expected);
             InverseDctA(actual.data());
             ASSERT_EQ(actual, expected) << "family A, kind " << static_cast<int>(kind);
@@ -333,13 +349,17 @@ TEST(InverseDct, FullSizeTransformsAreBitExactForAnyInput) {
 }
 
 TEST(InverseDct, DcOnlyShortcutIsBitExactOverTheWholeRange) {
+    const auto forms = FamilyBForms();
     for (int dc = -32768; dc <= 32767; ++dc) {
         Block expected{};
         expected[0] = static_cast<int16_t>(dc);
-        Block actual = expected;
+        const Block input = expected;
         ReferenceInverseDctB(expected);
-        InverseDctB(actual.data());
-        ASSERT_EQ(actual, expected) << dc;
+        for (const auto &[name, transform] : forms) {
+            Block actual = input;
+            transform(actual.data());
+            ASSERT_EQ(actual, expected) << name << ", DC " << dc;
+        }
     }
 }
 
@@ -397,11 +417,15 @@ TEST(InverseDct, EverySizeStaysCloseToTheIdealPicture) {
         int size;
         double tolerance;
     } cases[] = {
-        {InverseDctB, false, 8, 0.75},       {InverseDctBHalf, false, 4, 0.75},
-        {InverseDctBQuarter, false, 2, 0.75}, {InverseDctBEighth, false, 1, 0.75},
+        {InverseDctB, false, 8, 0.75},
+        {InverseDctBHalf, false, 4, 0.75},
+        {InverseDctBQuarter, false, 2, 0.75},
+        {InverseDctBEighth, false, 1, 0.75},
         // The fast transform keeps 16-bit column results and rounds its products early.
-        {InverseDctA, true, 8, 3.0},          {InverseDctAHalf, true, 4, 1.0},
-        {InverseDctAQuarter, true, 2, 1.0},   {InverseDctAEighth, true, 1, 0.75},
+        {InverseDctA, true, 8, 3.0},
+        {InverseDctAHalf, true, 4, 1.0},
+        {InverseDctAQuarter, true, 2, 1.0},
+        {InverseDctAEighth, true, 1, 0.75},
     };
     std::mt19937 rng(99);
     for (const auto &c : cases) {

@@ -3,7 +3,10 @@
 // correction bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "codec/entropy_stream_builder.h"
@@ -42,6 +45,119 @@ ScanHeader Band(int ss, int se, int ah, int al) {
     scan.ApproxHigh = ah;
     scan.ApproxLow = al;
     return scan;
+}
+
+// The AC passes written with the stream-level operations only (DecodeSymbol, FillBits, GetBits),
+// one coefficient at a time, as the rules state them.  The block decoders hold more bits and
+// walk the band by masks; what they leave in the block, the end-of-band run, the result and the
+// pending marker must be the same.
+int32_t ReferenceAcPass(CodecStream &stream, const ScanHeader &scan, const HuffmanTable &ac,
+                        int16_t *block) {
+    auto stop = [](int32_t result) { return result == rastrum::kMarkerStop ? 0 : result; };
+    auto bits = [&](int32_t n, uint32_t &value) {
+        const int32_t result = stream.BitCount >= n ? 0 : rastrum::FillBits(stream, n);
+        value = result == 0 ? rastrum::GetBits(stream, n) : 0;
+        return result;
+    };
+    auto eobRun = [&](int32_t run, int32_t &length) {
+        uint32_t extra = 0;
+        const int32_t result = run > 0 ? bits(run, extra) : 0;
+        length = (1 << run) + static_cast<int32_t>(extra);
+        return result;
+    };
+    const int32_t end = std::min(scan.SpectralEnd, 63);
+    const int32_t al = scan.ApproxLow;
+    int32_t result = 0;
+    int32_t symbol = 0;
+    uint32_t bit = 0;
+    if (scan.ApproxHigh == 0) {
+        if (stream.EobRun > 0) {
+            --stream.EobRun;
+            return 0;
+        }
+        for (int32_t k = scan.SpectralStart; k <= end; ++k) {
+            if ((result = rastrum::DecodeSymbol(stream, ac, symbol)) != 0) {
+                return stop(result);
+            }
+            const int32_t run = symbol >> 4;
+            const int32_t size = symbol & 15;
+            if (size != 0) {
+                k += run;
+                uint32_t value = 0;
+                if ((result = bits(size, value)) != 0) {
+                    return stop(result);
+                }
+                int32_t v = static_cast<int32_t>(value);
+                v = v < (1 << (size - 1)) ? v - ((1 << size) - 1) : v;
+                block[Natural(k)] = static_cast<int16_t>(static_cast<uint32_t>(v) << al);
+            } else if (run == 15) {
+                k += 15;
+            } else {
+                int32_t length = 0;
+                if ((result = eobRun(run, length)) != 0) {
+                    return stop(result);
+                }
+                stream.EobRun = length - 1;
+                break;
+            }
+        }
+        return 0;
+    }
+    const int32_t plusOne = 1 << al;
+    const int32_t minusOne = -plusOne;
+    auto correct = [&](int16_t &coefficient) {
+        const int32_t r = bits(1, bit);
+        if (r == 0 && bit != 0 && (coefficient & plusOne) == 0) {
+            coefficient =
+                static_cast<int16_t>(coefficient + (coefficient >= 0 ? plusOne : minusOne));
+        }
+        return r;
+    };
+    int32_t k = scan.SpectralStart;
+    if (stream.EobRun == 0) {
+        for (; k <= end; ++k) {
+            if ((result = rastrum::DecodeSymbol(stream, ac, symbol)) != 0) {
+                return stop(result);
+            }
+            int32_t run = symbol >> 4;
+            const int32_t size = symbol & 15;
+            int32_t value = 0;
+            if (size != 0) {
+                if ((result = bits(1, bit)) != 0) {
+                    return stop(result);
+                }
+                value = bit != 0 ? plusOne : minusOne;
+            } else if (run != 15) {
+                if ((result = eobRun(run, stream.EobRun)) != 0) {
+                    return stop(result);
+                }
+                break;
+            }
+            do {
+                int16_t &coefficient = block[Natural(k)];
+                if (coefficient != 0) {
+                    if ((result = correct(coefficient)) != 0) {
+                        return stop(result);
+                    }
+                } else if (--run < 0) {
+                    break;
+                }
+                ++k;
+            } while (k <= end);
+            if (value != 0) {
+                block[Natural(k)] = static_cast<int16_t>(value);
+            }
+        }
+    }
+    if (stream.EobRun > 0) {
+        for (; k <= end; ++k) {
+            if (block[Natural(k)] != 0 && (result = correct(block[Natural(k)])) != 0) {
+                return stop(result);
+            }
+        }
+        --stream.EobRun;
+    }
+    return 0;
 }
 
 } // namespace
@@ -185,4 +301,66 @@ TEST(ProgressiveBlocks, BandsEndWhereTheScanSaysAndAtCoefficient63) {
     expected[Natural(6)] = 3;
     EXPECT_EQ(b, expected);
     EXPECT_EQ(stream.EobRun, 0);
+}
+
+// Random bytes (with stuffed zeros and markers now and then) decoded as first and refining AC
+// passes over blocks that already hold coefficients of every magnitude: the block decoders and
+// the one-coefficient-at-a-time reference leave the same blocks, runs, results and markers.
+TEST(ProgressiveBlocks, AcPassesAgreeWithTheReferenceOnRandomData) {
+    const TestTable ac = ProgressiveAcTable();
+    std::mt19937 random(5);
+    const struct {
+        const char *Name;
+        int32_t Ss, Se, Ah, Al;
+    } bands[] = {{"first 1..63", 1, 63, 0, 1},
+                 {"first 6..20", 6, 20, 0, 0},
+                 {"refine 1..63", 1, 63, 1, 0},
+                 {"refine 1..5 Al 3", 1, 5, 4, 3},
+                 {"refine 40..63", 40, 63, 1, 0},
+                 {"refine 1..63 Al 13", 1, 63, 14, 13},
+                 {"refine, end before start", 10, 5, 1, 0},
+                 {"refine 1..200", 1, 200, 2, 1}};
+    for (int trial = 0; trial < 120; ++trial) {
+        const auto &band = bands[trial % std::size(bands)];
+        const ScanHeader scan = Band(band.Ss, band.Se, band.Ah, band.Al);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 1500; ++i) {
+            const uint32_t r = static_cast<uint32_t>(random());
+            bytes.push_back(static_cast<uint8_t>(r % 7 == 0 ? 0 : r >> 8));
+            if (bytes.back() == 0xFF) {
+                bytes.push_back((r >> 20) % 16 == 0 ? uint8_t{0xD1} : uint8_t{0});
+            }
+        }
+        // Dense or sparse blocks, with extreme values among the non-zero coefficients.
+        const int density = 1 + trial % 5;
+        std::vector<Block> start(60);
+        for (Block &block : start) {
+            for (int16_t &c : block) {
+                const uint32_t r = static_cast<uint32_t>(random());
+                c = r % static_cast<uint32_t>(density) != 0 ? int16_t{0}
+                    : r % 9 == 0                            ? int16_t(r % 2 ? 32767 : -32768)
+                                 : static_cast<int16_t>(int32_t(r >> 16) % 41 - 20);
+            }
+        }
+        CodecStream fast = MemoryStream(bytes);
+        CodecStream reference = MemoryStream(bytes);
+        for (size_t b = 0; b < start.size(); ++b) {
+            Block fastBlock = start[b];
+            Block referenceBlock = start[b];
+            const int32_t fastResult =
+                band.Ah == 0 ? rastrum::DecodeAcFirst(fast, scan, ac.Decode, fastBlock.data())
+                             : rastrum::DecodeAcRefine(fast, scan, ac.Decode, fastBlock.data());
+            const int32_t referenceResult =
+                ReferenceAcPass(reference, scan, ac.Decode, referenceBlock.data());
+            const std::string where = std::string(band.Name) + ", trial " + std::to_string(trial) +
+                                      ", block " + std::to_string(b);
+            ASSERT_EQ(fastResult, referenceResult) << where;
+            ASSERT_EQ(fastBlock, referenceBlock) << where;
+            ASSERT_EQ(fast.EobRun, reference.EobRun) << where;
+            if (fastResult != 0) {
+                break;
+            }
+        }
+        EXPECT_EQ(fast.PendingMarker, reference.PendingMarker) << band.Name << ", trial " << trial;
+    }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "entropy_decoder.h"
 
@@ -24,6 +25,16 @@ inline int32_t ExtendValue(uint32_t bits, int32_t size) {
 // A prediction plus a difference, wrapped to 16 bits.
 inline int32_t AddPrediction(int32_t predictor, int32_t difference) {
     return static_cast<int16_t>(static_cast<uint16_t>(predictor + difference));
+}
+
+// A code and its value bits are at most 32 bits: with that many held, a step needs no test.
+inline constexpr int32_t kStepBits = 32;
+
+// The extended value of `size` (0..16) value bits, without a branch; 0 for size 0.
+inline int32_t Extend(uint32_t valueBits, int32_t size) {
+    const int32_t bits = static_cast<int32_t>(valueBits);
+    const int32_t span = (1 << size) - 1;
+    return bits <= (span >> 1) ? bits - span : bits;
 }
 
 class BlockBitReader {
@@ -66,6 +77,118 @@ class BlockBitReader {
             count_ += 8;
         }
         return 0;
+    }
+
+    // Appends bytes until at least 56 bits are held, eight bytes at once when none of them is
+    // 0xFF (cheap enough to run before every symbol: with 56 bits held it appends nothing).
+    // It stops quietly where Fill would have to decide something (a marker, 0xFF 0xFF, the
+    // end of the buffered bytes, bits already missing after exhausted input), so the caller
+    // falls back to Fill then; a held bit is the same bit whichever fill took it.
+    void FillWide() {
+        if (count_ >= 0 && limit_ - pos_ >= 8) {
+            const int32_t bits = ((63 - count_) >> 3) << 3; // 0..56
+            uint64_t word = 0;
+            std::memcpy(&word, pos_, sizeof word);
+            // Two shifts, so that taking no byte needs no shift by 64.
+            const uint64_t taken = (__builtin_bswap64(word) >> 1) >> (63 - bits);
+            // 0xFF bytes are the zero bytes of the complement; bytes not taken are set.
+            const uint64_t complement = ~taken | (~uint64_t{0} << bits);
+            if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) == 0) {
+                accumulator_ = (accumulator_ << bits) | taken;
+                pos_ += bits >> 3;
+                count_ += bits;
+                return;
+            }
+        }
+        FillWideBytes();
+    }
+
+    // Decodes AC coefficients of a block from zig-zag index k on, for as long as 32 bits can be
+    // held with eight-byte appends that meet no 0xFF.  The held bits sit at the top of a local
+    // register here, so that the next code is always its top 8 bits.  True when an end of block
+    // was decoded; false with k at the next index when the block is complete or the refilling
+    // path has to take over.
+    template <bool KeepCoefficients>
+    bool HeldRun(const HuffmanTable &ac, int16_t *block, int32_t &k) {
+        int32_t count = count_;
+        if (count < kStepBits) {
+            return false;
+        }
+        uint64_t bits = accumulator_ << (64 - count); // count is 32..63 here
+        uint8_t *pos = pos_;
+        bool ended = false;
+        while (k <= 63) {
+            if (count < kStepBits) {
+                if (limit_ - pos < 8) {
+                    break;
+                }
+                uint64_t word = 0;
+                std::memcpy(&word, pos, sizeof word);
+                const int32_t added = ((63 - count) >> 3) << 3; // 32..56
+                const uint64_t taken = __builtin_bswap64(word) >> (64 - added);
+                const uint64_t complement = ~taken | (~uint64_t{0} << added);
+                if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) !=
+                    0) {
+                    break; // a 0xFF among them
+                }
+                bits |= taken << (64 - count - added);
+                pos += added >> 3;
+                count += added;
+            }
+            int32_t symbol = 0;
+            int32_t length = 0; // of the code alone
+            const int32_t fast = ac.FastLookup[bits >> 56];
+            if (fast != 0) {
+                symbol = (((fast >> 8) & 15) << 4) | ((fast >> 12) & 15);
+                length = (fast & 255) - (symbol & 15);
+            } else {
+                // Codes of 9 to 16 bits by the per-length search on the top 17 bits; one that
+                // matches no length takes 17 bits and decodes as symbol 0.
+                const int32_t next = static_cast<int32_t>(bits >> 47);
+                length = 9;
+                int32_t code = next >> 8;
+                while (length <= 16 && ac.MaxCode[length] < code) {
+                    ++length;
+                    code = next >> (17 - length);
+                }
+                symbol = length > 16
+                             ? 0
+                             : ac.Symbols[ac.FirstSymbol[length] + code - ac.MinCode[length]];
+            }
+            const int32_t size = symbol & 15;
+            const uint64_t afterCode = bits << length;
+            const auto valueBits = static_cast<uint32_t>((afterCode >> 1) >> (63 - size));
+            bits = afterCode << size;
+            count -= length + size;
+            if (size == 0) {
+                if ((symbol >> 4) != 15) {
+                    ended = true;
+                    break;
+                }
+                k += 16;
+                continue;
+            }
+            k += symbol >> 4;
+            if constexpr (KeepCoefficients) {
+                block[kZigZagToNatural[k]] = static_cast<int16_t>(Extend(valueBits, size));
+            }
+            ++k;
+        }
+        accumulator_ = (bits >> 1) >> (63 - count);
+        count_ = count;
+        pos_ = pos;
+        return ended;
+    }
+
+    // The last n bits (0..16) taken, as they were: for value bits dropped with their code.
+    uint32_t Taken(int32_t n) const {
+        return static_cast<uint32_t>(accumulator_ >> count_) & ((1u << n) - 1u);
+    }
+
+    // The next n bits (1..16) while at least n are held, without any test.
+    uint32_t GetHeld(int32_t n) {
+        count_ -= n;
+        return static_cast<uint32_t>(accumulator_ >> count_) & ((1u << n) - 1u);
     }
 
     // Makes sure n bits are held (fills only when fewer are).
@@ -113,7 +236,42 @@ class BlockBitReader {
         return 0;
     }
 
+    // The per-length search from length 9 on the next 17 held bits; a code that matches no
+    // length up to 16 takes 17 bits and decodes as symbol 0.  Only while 17 bits are held.
+    void SearchHeld(const HuffmanTable &table, int32_t &symbol) {
+        const int32_t next = static_cast<int32_t>(accumulator_ >> (count_ - 17)) & 0x1FFFF;
+        int32_t length = 9;
+        int32_t code = next >> 8;
+        while (length <= 16 && table.MaxCode[length] < code) {
+            ++length;
+            code = next >> (17 - length);
+        }
+        if (length > 16) {
+            count_ -= 17;
+            symbol = 0;
+            return;
+        }
+        count_ -= length;
+        symbol = table.Symbols[table.FirstSymbol[length] + code - table.MinCode[length]];
+    }
+
   private:
+    // FillWide a byte at a time, up to a 0xFF that is not followed by a stuffed zero.
+    void FillWideBytes() {
+        while (count_ >= 0 && count_ < 56 && pos_ < limit_) {
+            const uint8_t byte = *pos_;
+            if (byte == 0xFF) {
+                if (limit_ - pos_ < 2 || pos_[1] != 0x00) {
+                    return;
+                }
+                ++pos_; // the stuffed zero
+            }
+            ++pos_;
+            accumulator_ = (accumulator_ << 8) | byte;
+            count_ += 8;
+        }
+    }
+
     void Load() {
         accumulator_ = stream_.BitAccumulator;
         count_ = stream_.BitCount;
@@ -138,25 +296,6 @@ class BlockBitReader {
         return result;
     }
 
-    // The per-length search from length 9 on the next 17 held bits; a code that matches no
-    // length up to 16 takes 17 bits and decodes as symbol 0.
-    void SearchHeld(const HuffmanTable &table, int32_t &symbol) {
-        const int32_t next = static_cast<int32_t>(accumulator_ >> (count_ - 17)) & 0x1FFFF;
-        int32_t length = 9;
-        int32_t code = next >> 8;
-        while (length <= 16 && table.MaxCode[length] < code) {
-            ++length;
-            code = next >> (17 - length);
-        }
-        if (length > 16) {
-            count_ -= 17;
-            symbol = 0;
-            return;
-        }
-        count_ -= length;
-        symbol = table.Symbols[table.FirstSymbol[length] + code - table.MinCode[length]];
-    }
-
     int32_t SearchThroughStream(const HuffmanTable &table, int32_t firstLength, int32_t &symbol) {
         Store();
         const int32_t result = DecodeSymbolFrom(stream_, table, firstLength, symbol);
@@ -171,6 +310,24 @@ class BlockBitReader {
     const uint8_t *limit_ = nullptr;
 };
 
+// One symbol and its value bits while 32 bits are held (a code and its value bits never need more).
+// A code of up to 8 bits takes its whole length (code and value bits) from one look-up; a longer
+// one takes the per-length search.
+inline int32_t HeldStep(BlockBitReader &reader, const HuffmanTable &table, int32_t &value) {
+    const int32_t fast = table.FastLookup[reader.Peek8()];
+    if (fast != 0) {
+        reader.Drop(fast & 255);
+        const int32_t size = (fast >> 12) & 15;
+        value = Extend(reader.Taken(size), size);
+        return (((fast >> 8) & 15) << 4) | size;
+    }
+    int32_t symbol = 0;
+    reader.SearchHeld(table, symbol);
+    const int32_t size = symbol & 15;
+    value = Extend(reader.GetHeld(size), size);
+    return symbol;
+}
+
 // The DC difference of a block: its size category (symbol & 15) and as many value bits.
 inline int32_t DecodeDcDifference(BlockBitReader &reader, const HuffmanTable &dc,
                                   int32_t &difference) {
@@ -182,7 +339,7 @@ inline int32_t DecodeDcDifference(BlockBitReader &reader, const HuffmanTable &dc
     }
     if (reader.Count() >= 8) {
         const int32_t fast = dc.FastLookup[reader.Peek8()];
-        if (fast != 0) {
+        if (fast != 0 && (fast & 255) <= 8) {
             reader.Drop(fast & 255);
             difference = fast >> 16;
             return 0;

@@ -57,4 +57,11 @@ void Ycck422KernelPlain(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
 void Ycck420KernelPlain(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
 void Copy4KernelPlain(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
 
+// The same conversions as the plain kernels of their names, with AVX2 instructions; only for
+// processors that have them.
+void Ycc420RgbKernelAvx2(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
+void Ycc420BgrKernelAvx2(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
+void Ycc422RgbKernelAvx2(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
+void Ycc422BgrKernelAvx2(const int16_t *mcu, uint8_t *out, ptrdiff_t stride);
+
 } // namespace rastrum

@@ -56,6 +56,12 @@ int32_t DecodeBlockPlain(CodecStream &stream, const HuffmanTable &dc, const Huff
                          int32_t *predictor, int16_t *block);
 int32_t SkipBlockPlain(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                        int32_t *predictor, int16_t *block);
+// The same decoders with a reader that holds up to 63 bits and decodes most symbols without
+// tests: equal coefficients, predictions, results and pending marker; more bytes taken ahead.
+int32_t DecodeBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
+                        int32_t *predictor, int16_t *block);
+int32_t SkipBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
+                      int32_t *predictor, int16_t *block);
 
 // Progressive block decoders; `block` is the block's slot in CoefficientStore.
 int32_t DecodeDcFirst(CodecStream &stream, const ScanHeader &scan, const HuffmanTable &dc,

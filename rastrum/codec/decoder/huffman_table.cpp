@@ -1,5 +1,5 @@
 // Decoding form of a Huffman table: canonical codes per length, the 8-bit look-ahead and the
-// combined symbol-and-value look-up of the block decoders.
+// combined symbol-and-length look-up of the block decoders.
 #include <cstring>
 
 #include "entropy_decoder.h"
@@ -11,20 +11,18 @@ namespace {
 constexpr int32_t kMaxCodes = 257;
 
 // Fills the combined entries of one code of `length` bits (length <= 8): every look-ahead index
-// that starts with the code also holds the symbol's value bits, when they fit.
+// that starts with the code gives the symbol's run and size and the code length plus the size;
+// when the value bits fit in the same 8 bits, also the extended value.
 void FillFastLookup(HuffmanTable &table, int32_t code, int32_t length, uint8_t symbol) {
     const int32_t size = symbol & 15;
     const int32_t run = symbol >> 4;
     const int32_t total = length + size;
-    if (total > 8) {
-        return;
-    }
     const int32_t first = code << (8 - length);
     const int32_t span = 1 << (8 - length);
     for (int32_t i = 0; i < span; ++i) {
         const int32_t index = first + i;
         int32_t value = 0;
-        if (size > 0) {
+        if (size > 0 && total <= 8) {
             value = (index >> (8 - total)) & ((1 << size) - 1);
             if (value < (1 << (size - 1))) {
                 value -= (1 << size) - 1;

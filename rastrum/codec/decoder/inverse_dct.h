@@ -31,4 +31,7 @@ void InverseDctBHalf(int16_t *block);
 void InverseDctBQuarter(int16_t *block);
 void InverseDctBEighth(int16_t *block);
 
+// InverseDctB with AVX2 instructions, the same samples; only for processors that have them.
+void InverseDctBAvx2(int16_t *block);
+
 } // namespace rastrum

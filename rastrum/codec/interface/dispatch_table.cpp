@@ -1,5 +1,6 @@
-// Filling of the per-record routine table with the plain routines, which are written so that the
-// compiler vectorises them.
+// Filling of the per-record routine table: the plain routines (SSE2, or written so that the
+// compiler vectorises them) and, for the highest class on a processor with AVX2, fast forms of
+// the hot routines that give exactly the same bytes.
 #include "dispatch_table.h"
 
 #include "colour_output.h"
@@ -18,28 +19,30 @@ namespace {
 // Nothing of the vector state needs clearing on x86-64 at the end of a call.
 void EndCallPlain() {}
 
-void FillDecoderRoutines(DispatchTable &table, bool /*avx2*/) {
+// The decoder's fast forms: the wide block decoders (more bits held, fewer tests per symbol), the
+// accurate inverse transform and the 4:2:0 and 4:2:2 colour kernels with AVX2.
+void FillDecoderRoutines(DispatchTable &table, bool avx2) {
     table.InverseDctA = InverseDctA;
     table.InverseDctAHalf = InverseDctAHalf;
     table.InverseDctAQuarter = InverseDctAQuarter;
     table.InverseDctAEighth = InverseDctAEighth;
-    table.InverseDctB = InverseDctB;
+    table.InverseDctB = avx2 ? InverseDctBAvx2 : InverseDctB;
     table.InverseDctBHalf = InverseDctBHalf;
     table.InverseDctBQuarter = InverseDctBQuarter;
     table.InverseDctBEighth = InverseDctBEighth;
     table.DequantizeA = DequantizeA;
     table.DequantizeB = DequantizeB;
 
-    table.DecodeBlock = DecodeBlockPlain;
-    table.SkipBlock = SkipBlockPlain;
+    table.DecodeBlock = avx2 ? DecodeBlockWide : DecodeBlockPlain;
+    table.SkipBlock = avx2 ? SkipBlockWide : SkipBlockPlain;
 
     table.GreyKernel = GreyKernelPlain;
     table.Ycc444RgbKernel = Ycc444RgbKernelPlain;
-    table.Ycc422RgbKernel = Ycc422RgbKernelPlain;
-    table.Ycc420RgbKernel = Ycc420RgbKernelPlain;
+    table.Ycc422RgbKernel = avx2 ? Ycc422RgbKernelAvx2 : Ycc422RgbKernelPlain;
+    table.Ycc420RgbKernel = avx2 ? Ycc420RgbKernelAvx2 : Ycc420RgbKernelPlain;
     table.Ycc444BgrKernel = Ycc444BgrKernelPlain;
-    table.Ycc422BgrKernel = Ycc422BgrKernelPlain;
-    table.Ycc420BgrKernel = Ycc420BgrKernelPlain;
+    table.Ycc422BgrKernel = avx2 ? Ycc422BgrKernelAvx2 : Ycc422BgrKernelPlain;
+    table.Ycc420BgrKernel = avx2 ? Ycc420BgrKernelAvx2 : Ycc420BgrKernelPlain;
     table.Ycc444RgbaKernel = Ycc444RgbaKernelPlain;
     table.Ycc422RgbaKernel = Ycc422RgbaKernelPlain;
     table.Ycc420RgbaKernel = Ycc420RgbaKernelPlain;
@@ -84,9 +87,9 @@ void FillEncoderRoutines(DispatchTable &table, bool avx2) {
 
 } // namespace
 
-// Every class, 0 to 6 and any unknown value, gets the plain routines, which give the results of
-// each class exactly; class 6 on a processor with AVX2 gets AVX2 forms of the encoder's hot
-// routines in their place, each giving exactly the bytes of the plain one.
+// Classes 0 to 5 and any unknown value get the plain routines; class 6 gets the fast forms where
+// the processor runs AVX2.  Every form gives the plain routine's results, so RASTRUM_USECPU=5
+// selects the plain table on any machine for comparison.
 void FillDispatchTable(DispatchTable &table, int32_t processorClass) {
     const bool avx2 = UsesAvx2Routines(processorClass);
     const int32_t sosLength = table.SosLength;

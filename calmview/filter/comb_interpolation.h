@@ -43,11 +43,16 @@ enum class PictureField { Top, Bottom };
 //   - the camera moved: at least half of the segments within 45 segments to either side, in
 //     the five rows of the replaced field around it, moved.  Then the whole field there is
 //     from another moment, flat parts and fine detail included.
-// A rebuilt pixel gets, per channel, a gentle four-row interpolation of the kept rows at -3,
-// -1, +1 and +3 with the weights (-1, 17, 17, -1) / 32, rounded half up ((sum + 16) >> 5) and
-// held within the two nearest rows' values; where a row at +-3 is missing, the rounded-up
-// average of the two nearest rows ((a + b + 1) >> 1).  With `showOnly` it is painted black
-// instead.  Everything is integer arithmetic, so results are the same on every machine.
+// A rebuilt pixel gets, per channel, the average of the kept rows directly above and below
+// (a and b), bent like a gentle four-row interpolation only where the kept rows bend alike on
+// both sides: with upper = a - (row at -3) and lower = b - (row at +3), the bend is whichever of
+// upper + lower, 3 upper and 3 lower is nearest to zero when all three have the same sign, and
+// zero otherwise; the value (16 (a + b) + bend + 16) >> 5, rounded half up and held within a
+// and b.  Where both sides bend alike this is the (-1, 17, 17, -1) / 32 interpolation; a line
+// one row high in the kept field bends one side only and is not smeared into the rebuilt row.
+// Where a row at +-3 is missing, the rounded-up average ((a + b + 1) >> 1).  With `showOnly`
+// the pixel is painted black instead.  Everything is integer arithmetic, so results are the
+// same on every machine.
 class CombInterpolation {
   public:
     CombInterpolation(const uint8_t *input, uint8_t *output, size_t width, int height, int channels,

@@ -256,10 +256,18 @@ __attribute__((target("avx2"))) void InterpolateRunAvx2(const uint8_t *farAbove,
     for (; i + 16 <= bytes; i += 16) {
         const __m256i a = LoadWide(above + i);
         const __m256i b = LoadWide(below + i);
-        const __m256i outer = _mm256_add_epi16(LoadWide(farAbove + i), LoadWide(farBelow + i));
-        __m256i value = _mm256_mullo_epi16(_mm256_add_epi16(a, b), _mm256_set1_epi16(17));
-        value = _mm256_srai_epi16(
-            _mm256_add_epi16(_mm256_sub_epi16(value, outer), _mm256_set1_epi16(16)), 5);
+        const __m256i upper = _mm256_sub_epi16(a, LoadWide(farAbove + i));
+        const __m256i lower = _mm256_sub_epi16(b, LoadWide(farBelow + i));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i sum = _mm256_add_epi16(upper, lower);
+        const __m256i upper3 = _mm256_add_epi16(upper, _mm256_add_epi16(upper, upper));
+        const __m256i lower3 = _mm256_add_epi16(lower, _mm256_add_epi16(lower, lower));
+        const __m256i bend = _mm256_add_epi16(
+            _mm256_max_epi16(_mm256_min_epi16(sum, _mm256_min_epi16(upper3, lower3)), zero),
+            _mm256_min_epi16(_mm256_max_epi16(sum, _mm256_max_epi16(upper3, lower3)), zero));
+        // 16 (a + b) + bend + 16 fits 16 bits: at most 8160 + 510 + 16.
+        __m256i value = _mm256_add_epi16(_mm256_slli_epi16(_mm256_add_epi16(a, b), 4), bend);
+        value = _mm256_srai_epi16(_mm256_add_epi16(value, _mm256_set1_epi16(16)), 5);
         value = _mm256_max_epi16(_mm256_min_epi16(value, _mm256_max_epi16(a, b)),
                                  _mm256_min_epi16(a, b));
         _mm_storeu_si128(

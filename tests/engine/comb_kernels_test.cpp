@@ -141,17 +141,22 @@ TEST(CombKernels, InterpolatingRunsWithAvx2GivesThePlainBytes) {
     }
 }
 
-// The plain form's rounding: (17 (a + b) - outer rows + 16) >> 5, held between a and b.
-TEST(CombKernels, InterpolationRoundsHalvesUpAndStaysBetweenTheNearRows) {
+// The plain form's rounding: with the bends upper = a - farAbove and lower = b - farBelow,
+// (16 (a + b) + bend + 16) >> 5, where bend is the one of upper + lower, 3 upper and 3 lower
+// nearest to zero if all three have the same sign and zero otherwise; held between a and b.
+TEST(CombKernels, InterpolationBendsOnlyWhereBothSidesBendAlike) {
     struct Case {
         uint8_t FarAbove, Above, Below, FarBelow, Expected;
     };
     const Case cases[] = {
         {100, 100, 100, 100, 100}, // flat
-        {0, 100, 200, 255, 151},   // (5100 - 255 + 16) >> 5 = 151
-        {255, 100, 200, 0, 151},   // the same outer sum, the other way round
+        {0, 100, 200, 100, 156},   // both sides bend by 100: (4800 + 200 + 16) >> 5 = 156
+        {40, 100, 200, 190, 151},  // bends 60 and 10: 3 x 10 counts, (4800 + 30 + 16) >> 5
+        {0, 100, 200, 255, 150},   // bends 100 and -55 disagree: the plain average
+        {255, 100, 200, 0, 150},   // the same the other way round
+        {100, 20, 100, 100, 60},   // a dark line one row high above: no bend, the average
         {1, 1, 0, 0, 1},           // 16 / 32 = 0.5 rounds up to 1
-        {0, 10, 11, 0, 11},        // (357 + 16) >> 5 = 11.66 goes down to 11
+        {0, 10, 11, 0, 11},        // (336 + 21 + 16) >> 5 = 11.66 goes down to 11
         {255, 0, 0, 255, 0},       // negative sum: floor, then held at 0
         {0, 255, 255, 0, 255},     // above 255: held at 255
         {200, 10, 20, 200, 10},    // pulled below the near rows: held at 10

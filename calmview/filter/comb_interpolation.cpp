@@ -81,21 +81,13 @@ void CombInterpolation::Analyse(int row) {
     // column 1.
     marks[0] = marks[Width - 1] = kNoComb;
     const size_t c = size_t(Channels);
-    const size_t inner = Width - 2;
-    size_t done = 0;
+    const CombRows rows{cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c};
     if (Channels == 3 && Avx2Available()) {
-        const size_t whole = inner / kSegmentPixels;
-        JudgeRowAvx2({cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c},
-                     whole, CombStrength, marks + 1, sums);
-        done = whole * kSegmentPixels;
-    }
-    const size_t at = (1 + done) * c;
-    JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
-             inner - done, Channels, CombStrength, marks + 1 + done, sums + done / kSegmentPixels);
-    if (Channels == 3 && Avx2Available()) {
+        JudgeRowAvx2(rows, Width - 2, CombStrength, marks + 1, sums);
         MeanOfRowsAvx2(cur - RowLength, cur + RowLength, RowLength, MeanRow.data());
         MatchShiftsAvx2(cur, MeanRow.data(), Width, sums);
     } else {
+        JudgeRow(rows, Width - 2, Channels, CombStrength, marks + 1, sums);
         MeanOfRows(cur - RowLength, cur + RowLength, RowLength, MeanRow.data());
         MatchShifts(cur, MeanRow.data(), Width, Channels, sums);
     }

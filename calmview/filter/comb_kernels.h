@@ -50,9 +50,8 @@ struct SegmentSums {
 void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength, uint8_t *marks,
               SegmentSums *segments);
 
-// The same for three-byte pixels, `segments` x kSegmentPixels pixels, on a processor with
-// AVX2; `strength` at most 765.
-void JudgeRowAvx2(const CombRows &rows, size_t segments, int32_t strength, uint8_t *marks,
+// The same for three-byte pixels on a processor with AVX2; `strength` at most 765.
+void JudgeRowAvx2(const CombRows &rows, size_t count, int32_t strength, uint8_t *marks,
                   SegmentSums *sums);
 
 // The rounded-up mean (up + down + 1) >> 1 of two rows, byte by byte.

@@ -1,6 +1,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "comb_kernels.h"
 
@@ -128,9 +129,9 @@ __attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
 
 } // namespace
 
-__attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t segments,
-                                                  int32_t strength, uint8_t *marks,
-                                                  SegmentSums *sums) {
+__attribute__((target("avx2"))) static void JudgeSegmentsAvx2(const CombRows &rows, size_t segments,
+                                                              int32_t strength, uint8_t *marks,
+                                                              SegmentSums *sums) {
     static const Gather gather = MakeGather();
     const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
     // Two segments at a time; a last single one fills both lanes and keeps the first.
@@ -187,6 +188,30 @@ __attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t s
     }
 }
 
+__attribute__((target("avx2"))) void JudgeRowAvx2(const CombRows &rows, size_t count,
+                                                  int32_t strength, uint8_t *marks,
+                                                  SegmentSums *sums) {
+    const size_t whole = count / kSegmentPixels;
+    JudgeSegmentsAvx2(rows, whole, strength, marks, sums);
+    const size_t rest = count - whole * kSegmentPixels;
+    if (rest == 0) {
+        return;
+    }
+    // The last, partial segment from copies padded with black: a black pixel in all five rows
+    // is no comb and adds nothing to any sum.
+    const size_t at = whole * kSegmentPixels * 3;
+    uint8_t padded[5][kSegmentPixels * 3] = {};
+    const uint8_t *from[5] = {rows.Cur, rows.Up, rows.Down, rows.OwnUp, rows.OwnDown};
+    for (int r = 0; r < 5; ++r) {
+        std::memcpy(padded[r], from[r] + at, rest * 3);
+    }
+    uint8_t paddedMarks[kSegmentPixels];
+    JudgeSegmentsAvx2({padded[0], padded[1], padded[2], padded[3], padded[4]}, 1, strength,
+                      paddedMarks, sums + whole);
+    std::memcpy(marks + whole * kSegmentPixels, paddedMarks, rest);
+    sums[whole].Pixels = int32_t(rest);
+}
+
 __attribute__((target("avx2"))) void MeanOfRowsAvx2(const uint8_t *up, const uint8_t *down,
                                                     size_t bytes, uint8_t *mean) {
     size_t i = 0;
@@ -221,6 +246,59 @@ __attribute__((target("avx2"))) inline void PairMeanDistances(const uint8_t *cur
     second = _mm_cvtsi128_si64(secondSums) + _mm_extract_epi64(secondSums, 1);
 }
 
+// Summed |cur - mean| over 64 bytes, the bytes outside the masks left out of the mean (and
+// zero in cur).
+__attribute__((target("avx2"))) static int64_t MaskedDistance(__m256i curLow, __m256i curHigh,
+                                                              __m256i maskLow, __m256i maskHigh,
+                                                              const uint8_t *mean) {
+    const __m256i meanLow = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mean));
+    const __m256i meanHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mean + 32));
+    const __m256i sad =
+        _mm256_add_epi64(_mm256_sad_epu8(curLow, _mm256_and_si256(maskLow, meanLow)),
+                         _mm256_sad_epu8(curHigh, _mm256_and_si256(maskHigh, meanHigh)));
+    int64_t low = 0, high = 0;
+    LaneSums64(sad, low, high);
+    return low + high;
+}
+
+// MatchShiftsOfSegment for three-byte pixels, from copies of the segment and of the mean
+// around it, padded with zeros; the bytes past the segment's end are masked out.
+__attribute__((target("avx2"))) void MatchShiftsOfSegmentAvx2(const uint8_t *cur,
+                                                              const uint8_t *mean, size_t width,
+                                                              size_t segment, SegmentSums &sums) {
+    constexpr ptrdiff_t kReach = 6; // two pixels
+    const size_t first = 1 + segment * kSegmentPixels;
+    const size_t last = std::min(width - 1, first + kSegmentPixels);
+    const size_t bytes = (last - first) * 3;
+    alignas(32) uint8_t curBytes[64] = {};
+    alignas(32) uint8_t meanBytes[kReach + 64 + kReach] = {};
+    std::memcpy(curBytes, cur + first * 3, bytes);
+    // The mean from two pixels before the segment to two after, as far as the row goes.
+    const ptrdiff_t from = std::max<ptrdiff_t>(ptrdiff_t(first * 3) - kReach, 0);
+    const ptrdiff_t to = std::min<ptrdiff_t>(ptrdiff_t(last * 3) + kReach, ptrdiff_t(width * 3));
+    std::memcpy(meanBytes + kReach + from - ptrdiff_t(first * 3), mean + from, size_t(to - from));
+    const __m256i count = _mm256_set1_epi8(int8_t(bytes));
+    const __m256i index =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i maskLow = _mm256_cmpgt_epi8(count, index);
+    const __m256i maskHigh = _mm256_cmpgt_epi8(count, _mm256_add_epi8(index, _mm256_set1_epi8(32)));
+    const __m256i curLow = _mm256_load_si256(reinterpret_cast<const __m256i *>(curBytes));
+    const __m256i curHigh = _mm256_load_si256(reinterpret_cast<const __m256i *>(curBytes + 32));
+    sums.Still = MaskedDistance(curLow, curHigh, maskLow, maskHigh, meanBytes + kReach);
+    sums.Shifted = sums.Still;
+    bool any = false;
+    for (ptrdiff_t shift : {-2, -1, 1, 2}) {
+        if (ptrdiff_t(first) + shift < 0 || ptrdiff_t(last) + shift > ptrdiff_t(width)) {
+            continue;
+        }
+        const int64_t d =
+            MaskedDistance(curLow, curHigh, maskLow, maskHigh, meanBytes + kReach + shift * 3);
+        sums.Shifted = any ? std::min(sums.Shifted, d) : d;
+        any = true;
+    }
+}
+
 __attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *mean,
                                                      size_t width, SegmentSums *sums) {
     const size_t segments = width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0;
@@ -230,7 +308,7 @@ __attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const u
         const size_t first = 1 + segment * kSegmentPixels;
         const bool pairFits = first >= 2 && first + 2 * kSegmentPixels + 2 <= width;
         if (!pairFits) {
-            MatchShiftsOfSegment(cur, mean, width, 3, segment, sums[segment]);
+            MatchShiftsOfSegmentAvx2(cur, mean, width, segment, sums[segment]);
             continue;
         }
         const size_t at = first * 3;

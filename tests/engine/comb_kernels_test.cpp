@@ -51,17 +51,19 @@ TEST(CombKernels, JudgingRowsWithAvx2GivesThePlainMarksAndSums) {
     }
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         const bool combing = seed % 2 == 0;
-        const size_t segments = 1 + seed % 5; // pairs, and a last single segment
-        const size_t pixels = segments * calmview::kSegmentPixels;
+        // Pairs of segments, a last single segment, and a last partial one.
+        const size_t segments = 1 + seed % 5;
+        const size_t pixels = segments * calmview::kSegmentPixels - (seed / 3) % 3 * 7;
         const auto rows = MakeRows(pixels, seed, combing);
         for (int32_t strength : {0, 30, 120, 765}) {
             // One more mark and sum than the kernels write, to see that they stop in time.
             std::vector<uint8_t> plainMarks(pixels + 1, 7), fastMarks(pixels + 1, 7);
             std::vector<SegmentSums> plain(segments + 1), fast(segments + 1);
             calmview::JudgeRow(Rows(rows), pixels, 3, strength, plainMarks.data(), plain.data());
-            calmview::JudgeRowAvx2(Rows(rows), segments, strength, fastMarks.data(), fast.data());
-            const std::string which =
-                "seed " + std::to_string(seed) + ", strength " + std::to_string(strength);
+            calmview::JudgeRowAvx2(Rows(rows), pixels, strength, fastMarks.data(), fast.data());
+            const std::string which = "seed " + std::to_string(seed) + ", " +
+                                      std::to_string(pixels) + " pixels, strength " +
+                                      std::to_string(strength);
             EXPECT_EQ(fastMarks, plainMarks) << which;
             for (size_t s = 0; s < plain.size(); ++s) {
                 EXPECT_EQ(fast[s].Across, plain[s].Across) << which << ", segment " << s;

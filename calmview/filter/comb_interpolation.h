@@ -53,6 +53,16 @@ enum class PictureField { Top, Bottom };
 // Where a row at +-3 is missing, the rounded-up average ((a + b + 1) >> 1).  With `showOnly`
 // the pixel is painted black instead.  Everything is integer arithmetic, so results are the
 // same on every machine.
+// A segment's evidence of movement, each term linear in its sums so that an area's evidence
+// is the sum of its segments': the area moved when Combed >= 0 (a quarter of its pixels comb),
+// Changed > 0 (Across exceeds Within by more than the flatness allowance) or Shifted > 0
+// (7 Still - 10 Shifted exceeds it).
+struct SegmentEvidence {
+    int32_t Combed = 0;  // 4 Combs - Pixels
+    int32_t Changed = 0; // Across - Within - 2 x channels x Pixels
+    int32_t Shifted = 0; // 7 Still - 10 Shifted - 2 x channels x Pixels
+};
+
 class CombInterpolation {
   public:
     CombInterpolation(const uint8_t *input, uint8_t *output, size_t width, int height, int channels,
@@ -88,13 +98,16 @@ class CombInterpolation {
     bool ShowOnly;
     size_t Segments;
 
-    // Marks, segment sums and decisions of the rows of the replaced field around the current
-    // one, each in the slot of its row.
+    // Marks, segment evidence, combs per segment and decisions of the rows of the replaced field
+    // around the current one, each in the slot of its row.
     std::vector<uint8_t> Marks;
-    std::vector<SegmentSums> Sums;
+    std::vector<SegmentEvidence> Evidence;
+    std::vector<int32_t> Combs;
     std::vector<int32_t> MovedBefore;
-    // Work rows: the three rows' sums per segment, and the camera test's counts.
-    std::vector<SegmentSums> AreaColumns;
+    // Work rows: the sums of the row being analysed, the three rows' evidence per segment, and
+    // the camera test's counts.
+    std::vector<SegmentSums> RowSums;
+    std::vector<SegmentEvidence> AreaColumns;
     std::vector<int32_t> CameraColumns;
     std::vector<uint8_t> MeanRow; // the kept rows' mean around the row being analysed
     int32_t CameraRows = 0;

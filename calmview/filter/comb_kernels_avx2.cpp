@@ -10,39 +10,7 @@ namespace calmview {
 namespace {
 
 // A group is 32 pixels, 96 bytes.  Each 128-bit lane takes 16 pixels: lane 0 bytes 0..47,
-// lane 1 bytes 48..95, each as three 16-byte parts.  Byte shuffles move byte 3j + k of pixel j
-// into the low byte of 16-bit lane j (the rest zero); the sum over k gives the pixel's sum.
-// `First` sums pixels 0..7 of a lane (from parts 0 and 1), `Last` pixels 8..15 (parts 1, 2).
-struct Gather {
-    __m256i FirstFromPart0[3];
-    __m256i FirstFromPart1[3];
-    __m256i LastFromPart1[3];
-    __m256i LastFromPart2[3];
-};
-
-__attribute__((target("avx2"))) __m256i GatherMask(int firstByte, int partStart) {
-    alignas(32) int8_t bytes[32];
-    for (int lane = 0; lane < 2; ++lane) {
-        for (int j = 0; j < 8; ++j) {
-            const int at = firstByte + 3 * j - partStart;
-            bytes[lane * 16 + 2 * j] = int8_t(at >= 0 && at < 16 ? at : -128);
-            bytes[lane * 16 + 2 * j + 1] = -128; // zero
-        }
-    }
-    return _mm256_load_si256(reinterpret_cast<const __m256i *>(bytes));
-}
-
-__attribute__((target("avx2"))) Gather MakeGather() {
-    Gather g;
-    for (int k = 0; k < 3; ++k) {
-        g.FirstFromPart0[k] = GatherMask(k, 0);
-        g.FirstFromPart1[k] = GatherMask(k, 16);
-        g.LastFromPart1[k] = GatherMask(24 + k, 16);
-        g.LastFromPart2[k] = GatherMask(24 + k, 32);
-    }
-    return g;
-}
-
+// lane 1 bytes 48..95, each as three 16-byte parts.
 struct Parts {
     __m256i P0, P1, P2;
 };
@@ -73,16 +41,26 @@ __attribute__((target("avx2"))) inline Parts Nearer(const Parts &a, const Parts 
     return {_mm256_min_epu8(a.P0, b.P0), _mm256_min_epu8(a.P1, b.P1), _mm256_min_epu8(a.P2, b.P2)};
 }
 
-__attribute__((target("avx2"))) inline void PixelSums(const Parts &p, const Gather &g,
-                                                      __m256i &first, __m256i &last) {
-    first = _mm256_setzero_si256();
-    last = _mm256_setzero_si256();
-    for (int k = 0; k < 3; ++k) {
-        first = _mm256_add_epi16(first, _mm256_shuffle_epi8(p.P0, g.FirstFromPart0[k]));
-        first = _mm256_add_epi16(first, _mm256_shuffle_epi8(p.P1, g.FirstFromPart1[k]));
-        last = _mm256_add_epi16(last, _mm256_shuffle_epi8(p.P1, g.LastFromPart1[k]));
-        last = _mm256_add_epi16(last, _mm256_shuffle_epi8(p.P2, g.LastFromPart2[k]));
-    }
+// The channel sums of the 16 pixels of each lane as 16-bit numbers: pixels 0..7 in `first`,
+// 8..15 in `last`.  Byte shuffles spread four pixels at a time into (b, g, r, 0) quads; a
+// multiply-add by ones sums the pairs in them, and a horizontal add the two pairs of a pixel.
+__attribute__((target("avx2"))) inline void PixelSums(const Parts &p, __m256i &first,
+                                                      __m256i &last) {
+    const __m256i spread =
+        _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
+                         -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    const __m256i spreadLast =
+        _mm256_setr_epi8(4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128, 4, 5, 6,
+                         -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128);
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i pixels0 = _mm256_shuffle_epi8(p.P0, spread); // bytes 0..11
+    const __m256i pixels4 = _mm256_shuffle_epi8(_mm256_alignr_epi8(p.P1, p.P0, 12), spread);
+    const __m256i pixels8 = _mm256_shuffle_epi8(_mm256_alignr_epi8(p.P2, p.P1, 8), spread);
+    const __m256i pixels12 = _mm256_shuffle_epi8(p.P2, spreadLast); // bytes 36..47
+    first =
+        _mm256_hadd_epi16(_mm256_maddubs_epi16(pixels0, ones), _mm256_maddubs_epi16(pixels4, ones));
+    last = _mm256_hadd_epi16(_mm256_maddubs_epi16(pixels8, ones),
+                             _mm256_maddubs_epi16(pixels12, ones));
 }
 
 // All ones in each 16-bit lane whose pixel stands out against both kept rows in the same
@@ -132,7 +110,6 @@ __attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
 __attribute__((target("avx2"))) static void JudgeSegmentsAvx2(const CombRows &rows, size_t segments,
                                                               int32_t strength, uint8_t *marks,
                                                               SegmentSums *sums) {
-    static const Gather gather = MakeGather();
     const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));
     // Two segments at a time; a last single one fills both lanes and keeps the first.
     for (size_t segment = 0; segment < segments; segment += 2) {
@@ -145,9 +122,9 @@ __attribute__((target("avx2"))) static void JudgeSegmentsAvx2(const CombRows &ro
         const Parts own = Nearer(AbsoluteDifferences(cur, LoadGroup(rows.OwnUp + at, second)),
                                  AbsoluteDifferences(cur, LoadGroup(rows.OwnDown + at, second)));
         __m256i curFirst, curLast, upFirst, upLast, downFirst, downLast;
-        PixelSums(cur, gather, curFirst, curLast);
-        PixelSums(up, gather, upFirst, upLast);
-        PixelSums(down, gather, downFirst, downLast);
+        PixelSums(cur, curFirst, curLast);
+        PixelSums(up, upFirst, upLast);
+        PixelSums(down, downFirst, downLast);
         __m256i smallerFirst, smallerLast;
         const __m256i shapedFirst =
             CombShaped(curFirst, upFirst, downFirst, strengthVector, smallerFirst);
@@ -160,7 +137,7 @@ __attribute__((target("avx2"))) static void JudgeSegmentsAvx2(const CombRows &ro
         if (!_mm256_testz_si256(_mm256_or_si256(shapedFirst, shapedLast),
                                 _mm256_or_si256(shapedFirst, shapedLast))) {
             __m256i ownFirst, ownLast;
-            PixelSums(own, gather, ownFirst, ownLast);
+            PixelSums(own, ownFirst, ownLast);
             marked = _mm256_packs_epi16(Marks(shapedFirst, smallerFirst, ownFirst),
                                         Marks(shapedLast, smallerLast, ownLast));
         }

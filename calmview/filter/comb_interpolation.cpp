@@ -241,12 +241,19 @@ void CombInterpolation::Row(int row) {
     const uint8_t *marks = Marks.data() + Slot(row) * Width;
     const int32_t *movedBefore = MovedBefore.data() + Slot(row) * (Segments + 1);
     const int32_t *combs = Combs.data() + Slot(row) * Segments;
+    // Whole segments to rebuild are gathered into one run from pixel `pending` on (0: none,
+    // since segments start at pixel 1).
+    size_t pending = 0;
     for (size_t segment = 0; segment < Segments; ++segment) {
         const size_t first = 1 + segment * kSegmentPixels;
         const size_t last = std::min(Width - 1, first + kSegmentPixels);
         if (movedBefore[segment + 1] > movedBefore[segment] || CameraMoved(segment)) {
-            Rebuild(row, first, last);
+            pending = pending != 0 ? pending : first;
             continue;
+        }
+        if (pending != 0) {
+            Rebuild(row, pending, first);
+            pending = 0;
         }
         if (combs[segment] == 0) {
             continue;
@@ -263,6 +270,9 @@ void CombInterpolation::Row(int row) {
             Rebuild(row, x, end);
             x = end;
         }
+    }
+    if (pending != 0) {
+        Rebuild(row, pending, Width - 1);
     }
 }
 

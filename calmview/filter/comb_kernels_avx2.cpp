@@ -303,28 +303,54 @@ __attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const u
     }
 }
 
+__attribute__((target("avx2"))) static inline __m256i Load32(const uint8_t *from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+}
+
+// InterpolateRun on 16-bit lanes, before the pack.
+__attribute__((target("avx2"))) static inline __m256i InterpolateWide(__m256i farAbove, __m256i a,
+                                                                      __m256i b, __m256i farBelow) {
+    const __m256i upper = _mm256_sub_epi16(a, farAbove);
+    const __m256i lower = _mm256_sub_epi16(b, farBelow);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sum = _mm256_add_epi16(upper, lower);
+    const __m256i upper3 = _mm256_add_epi16(upper, _mm256_add_epi16(upper, upper));
+    const __m256i lower3 = _mm256_add_epi16(lower, _mm256_add_epi16(lower, lower));
+    const __m256i bend = _mm256_add_epi16(
+        _mm256_max_epi16(_mm256_min_epi16(sum, _mm256_min_epi16(upper3, lower3)), zero),
+        _mm256_min_epi16(_mm256_max_epi16(sum, _mm256_max_epi16(upper3, lower3)), zero));
+    // 16 (a + b) + bend + 16 fits 16 bits: at most 8160 + 510 + 16.
+    __m256i value = _mm256_add_epi16(_mm256_slli_epi16(_mm256_add_epi16(a, b), 4), bend);
+    value = _mm256_srai_epi16(_mm256_add_epi16(value, _mm256_set1_epi16(16)), 5);
+    return _mm256_max_epi16(_mm256_min_epi16(value, _mm256_max_epi16(a, b)),
+                            _mm256_min_epi16(a, b));
+}
+
 __attribute__((target("avx2"))) void InterpolateRunAvx2(const uint8_t *farAbove,
                                                         const uint8_t *above, const uint8_t *below,
                                                         const uint8_t *farBelow, size_t bytes,
                                                         uint8_t *target) {
+    const __m256i zero = _mm256_setzero_si256();
     size_t i = 0;
+    // 32 bytes at a time: unpacking each lane's low and high halves and packing them again
+    // keeps the bytes in place.
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i farA = Load32(farAbove + i);
+        const __m256i a = Load32(above + i);
+        const __m256i b = Load32(below + i);
+        const __m256i farB = Load32(farBelow + i);
+        const __m256i low =
+            InterpolateWide(_mm256_unpacklo_epi8(farA, zero), _mm256_unpacklo_epi8(a, zero),
+                            _mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(farB, zero));
+        const __m256i high =
+            InterpolateWide(_mm256_unpackhi_epi8(farA, zero), _mm256_unpackhi_epi8(a, zero),
+                            _mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(farB, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target + i),
+                            _mm256_packus_epi16(low, high));
+    }
     for (; i + 16 <= bytes; i += 16) {
-        const __m256i a = LoadWide(above + i);
-        const __m256i b = LoadWide(below + i);
-        const __m256i upper = _mm256_sub_epi16(a, LoadWide(farAbove + i));
-        const __m256i lower = _mm256_sub_epi16(b, LoadWide(farBelow + i));
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i sum = _mm256_add_epi16(upper, lower);
-        const __m256i upper3 = _mm256_add_epi16(upper, _mm256_add_epi16(upper, upper));
-        const __m256i lower3 = _mm256_add_epi16(lower, _mm256_add_epi16(lower, lower));
-        const __m256i bend = _mm256_add_epi16(
-            _mm256_max_epi16(_mm256_min_epi16(sum, _mm256_min_epi16(upper3, lower3)), zero),
-            _mm256_min_epi16(_mm256_max_epi16(sum, _mm256_max_epi16(upper3, lower3)), zero));
-        // 16 (a + b) + bend + 16 fits 16 bits: at most 8160 + 510 + 16.
-        __m256i value = _mm256_add_epi16(_mm256_slli_epi16(_mm256_add_epi16(a, b), 4), bend);
-        value = _mm256_srai_epi16(_mm256_add_epi16(value, _mm256_set1_epi16(16)), 5);
-        value = _mm256_max_epi16(_mm256_min_epi16(value, _mm256_max_epi16(a, b)),
-                                 _mm256_min_epi16(a, b));
+        const __m256i value = InterpolateWide(LoadWide(farAbove + i), LoadWide(above + i),
+                                              LoadWide(below + i), LoadWide(farBelow + i));
         _mm_storeu_si128(
             reinterpret_cast<__m128i *>(target + i),
             _mm_packus_epi16(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1)));

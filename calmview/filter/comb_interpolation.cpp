@@ -25,12 +25,14 @@ void Add(SegmentEvidence &sum, const SegmentEvidence &more) {
     sum.Combed += more.Combed;
     sum.Changed += more.Changed;
     sum.Shifted += more.Shifted;
+    sum.Combs += more.Combs;
 }
 
 void Subtract(SegmentEvidence &sum, const SegmentEvidence &less) {
     sum.Combed -= less.Combed;
     sum.Changed -= less.Changed;
     sum.Shifted -= less.Shifted;
+    sum.Combs -= less.Combs;
 }
 
 } // namespace
@@ -44,9 +46,8 @@ CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size
       CombStrength(int32_t(std::min<uint32_t>(threshold, 255)) * channels),
       FirstReplaced(kept == PictureField::Top ? 1 : 2), ShowOnly(showOnly),
       Segments(width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0),
-      Marks(kSlots * width), Evidence(kSlots * Segments), Combs(kSlots * Segments),
-      MovedBefore(kSlots * (Segments + 1)), RowSums(Segments), AreaColumns(Segments),
-      CameraColumns(Segments + 1), MeanRow(RowLength),
+      Marks(kSlots * width), Evidence(kSlots * Segments), MovedBefore(kSlots * (Segments + 1)),
+      RowSums(Segments), AreaColumns(Segments), CameraColumns(Segments + 1), MeanRow(RowLength),
       Interpolate(Avx2Available() ? InterpolateRunAvx2 : InterpolateRun) {}
 
 bool CombInterpolation::Replaced(int row) const {
@@ -72,11 +73,9 @@ void CombInterpolation::OwnFieldRows(int row, const uint8_t *&ownUp,
 void CombInterpolation::Analyse(int row) {
     uint8_t *marks = Marks.data() + Slot(row) * Width;
     SegmentEvidence *evidence = Evidence.data() + Slot(row) * Segments;
-    int32_t *combs = Combs.data() + Slot(row) * Segments;
     if (!Replaced(row)) {
         std::fill(marks, marks + Width, uint8_t(kNoComb));
         std::fill(evidence, evidence + Segments, SegmentEvidence{});
-        std::fill(combs, combs + Segments, 0);
         return;
     }
     SegmentSums *sums = RowSums.data();
@@ -105,10 +104,9 @@ void CombInterpolation::Analyse(int row) {
             CountLinesAsStill(row, segment, marks, sum);
         }
         // At most 16 pixels of 3 x 255 per channel, times 10: far within 32 bits.
-        evidence[segment] = {4 * sum.Combs - sum.Pixels,
-                             int32_t(sum.Across - sum.Within - flat * sum.Pixels),
-                             int32_t(7 * sum.Still - 10 * sum.Shifted - flat * sum.Pixels)};
-        combs[segment] = sum.Combs;
+        evidence[segment] = {
+            4 * sum.Combs - sum.Pixels, int32_t(sum.Across - sum.Within - flat * sum.Pixels),
+            int32_t(7 * sum.Still - 10 * sum.Shifted - flat * sum.Pixels), sum.Combs};
     }
 }
 
@@ -240,7 +238,7 @@ void CombInterpolation::Row(int row) {
     PrepareCameraTest(row);
     const uint8_t *marks = Marks.data() + Slot(row) * Width;
     const int32_t *movedBefore = MovedBefore.data() + Slot(row) * (Segments + 1);
-    const int32_t *combs = Combs.data() + Slot(row) * Segments;
+    const SegmentEvidence *evidence = Evidence.data() + Slot(row) * Segments;
     // Whole segments to rebuild are gathered into one run from pixel `pending` on (0: none,
     // since segments start at pixel 1).
     size_t pending = 0;
@@ -255,7 +253,7 @@ void CombInterpolation::Row(int row) {
             Rebuild(row, pending, first);
             pending = 0;
         }
-        if (combs[segment] == 0) {
+        if (evidence[segment].Combs == 0) {
             continue;
         }
         for (size_t x = first; x < last;) {

@@ -57,10 +57,12 @@ enum class PictureField { Top, Bottom };
 // is the sum of its segments': the area moved when Combed >= 0 (a quarter of its pixels comb),
 // Changed > 0 (Across exceeds Within by more than the flatness allowance) or Shifted > 0
 // (7 Still - 10 Shifted exceeds it).
-struct SegmentEvidence {
+// Four 32-bit numbers, so that summing them is one vector add.
+struct alignas(16) SegmentEvidence {
     int32_t Combed = 0;  // 4 Combs - Pixels
     int32_t Changed = 0; // Across - Within - 2 x channels x Pixels
     int32_t Shifted = 0; // 7 Still - 10 Shifted - 2 x channels x Pixels
+    int32_t Combs = 0;   // pixels marked kComb
 };
 
 class CombInterpolation {
@@ -98,11 +100,10 @@ class CombInterpolation {
     bool ShowOnly;
     size_t Segments;
 
-    // Marks, segment evidence, combs per segment and decisions of the rows of the replaced field
+    // Marks, segment evidence and decisions of the rows of the replaced field
     // around the current one, each in the slot of its row.
     std::vector<uint8_t> Marks;
     std::vector<SegmentEvidence> Evidence;
-    std::vector<int32_t> Combs;
     std::vector<int32_t> MovedBefore;
     // Work rows: the sums of the row being analysed, the three rows' evidence per segment, and
     // the camera test's counts.

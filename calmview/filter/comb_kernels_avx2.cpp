@@ -202,11 +202,11 @@ __attribute__((target("avx2"))) void MeanOfRowsAvx2(const uint8_t *up, const uin
 }
 
 // Summed |cur - mean| over two neighbouring segments (96 bytes), the mean read `offset` bytes
-// further on: the first segment's sum in `first`, the second's in `second`.  Each 32-byte SAD
-// gives four sums of 8 bytes; bytes 32..47 belong to the first segment, 48..63 to the second.
-__attribute__((target("avx2"))) inline void PairMeanDistances(const uint8_t *cur,
-                                                              const uint8_t *mean, ptrdiff_t offset,
-                                                              int64_t &first, int64_t &second) {
+// further on: the first segment's sum in the low 64 bits, the second's in the high.  Each
+// 32-byte SAD gives four sums of 8 bytes; bytes 32..47 belong to the first segment, 48..63 to
+// the second.
+__attribute__((target("avx2"))) inline __m128i
+PairMeanDistances(const uint8_t *cur, const uint8_t *mean, ptrdiff_t offset) {
     __m256i sads[3];
     for (int part = 0; part < 3; ++part) {
         sads[part] = _mm256_sad_epu8(
@@ -219,8 +219,8 @@ __attribute__((target("avx2"))) inline void PairMeanDistances(const uint8_t *cur
     const __m128i secondSums = _mm_add_epi64(
         _mm_add_epi64(_mm256_castsi256_si128(sads[2]), _mm256_extracti128_si256(sads[2], 1)),
         _mm256_extracti128_si256(sads[1], 1));
-    first = _mm_cvtsi128_si64(firstSums) + _mm_extract_epi64(firstSums, 1);
-    second = _mm_cvtsi128_si64(secondSums) + _mm_extract_epi64(secondSums, 1);
+    return _mm_add_epi64(_mm_unpacklo_epi64(firstSums, secondSums),
+                         _mm_unpackhi_epi64(firstSums, secondSums));
 }
 
 // Summed |cur - mean| over 64 bytes, the bytes outside the masks left out of the mean (and
@@ -280,7 +280,7 @@ __attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const u
                                                      size_t width, SegmentSums *sums) {
     const size_t segments = width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0;
     // Two segments at a time where their shifted reads stay within the row: not the first
-    // segment, which starts at pixel 1, nor the last ones; those go the plain way.
+    // segment, which starts at pixel 1, nor the last ones; those go through padded copies.
     for (size_t segment = 0; segment < segments; ++segment) {
         const size_t first = 1 + segment * kSegmentPixels;
         const bool pairFits = first >= 2 && first + 2 * kSegmentPixels + 2 <= width;
@@ -289,16 +289,17 @@ __attribute__((target("avx2"))) void MatchShiftsAvx2(const uint8_t *cur, const u
             continue;
         }
         const size_t at = first * 3;
-        SegmentSums &a = sums[segment];
-        SegmentSums &b = sums[segment + 1];
-        PairMeanDistances(cur + at, mean + at, 0, a.Still, b.Still);
-        PairMeanDistances(cur + at, mean + at, -6, a.Shifted, b.Shifted);
+        const __m128i still = PairMeanDistances(cur + at, mean + at, 0);
+        // A segment's sum is below 2^32, so the smaller of two is the smaller of their low 32
+        // bits (the high ones are zero).
+        __m128i shifted = PairMeanDistances(cur + at, mean + at, -6);
         for (ptrdiff_t offset : {-3, 3, 6}) {
-            int64_t nextA = 0, nextB = 0;
-            PairMeanDistances(cur + at, mean + at, offset, nextA, nextB);
-            a.Shifted = std::min(a.Shifted, nextA);
-            b.Shifted = std::min(b.Shifted, nextB);
+            shifted = _mm_min_epu32(shifted, PairMeanDistances(cur + at, mean + at, offset));
         }
+        sums[segment].Still = _mm_cvtsi128_si64(still);
+        sums[segment + 1].Still = _mm_extract_epi64(still, 1);
+        sums[segment].Shifted = _mm_cvtsi128_si64(shifted);
+        sums[segment + 1].Shifted = _mm_extract_epi64(shifted, 1);
         ++segment;
     }
 }

@@ -97,8 +97,8 @@ int main(int argc, char **argv) {
     }
     const auto scenes = test_frames::Photographs();
     std::printf("PSNR against the truth, dB, %d x %d\n", width, height);
-    std::printf("%-20s %9s %9s %9s %9s %9s\n", "frame", "kind 10", "field", "kind 3", "3 - field",
-                "3 - 10");
+    std::printf("%-20s %9s %9s %9s %9s %9s %12s\n", "frame", "kind 10", "field", "kind 3",
+                "3 - field", "3 - 10", "rerun ppm");
     std::map<Motion, std::vector<Scores>> byMotion;
     for (Motion motion : {Motion::MovedObjects, Motion::CameraPan, Motion::None}) {
         for (size_t i = 0; i < scenes.size(); ++i) {

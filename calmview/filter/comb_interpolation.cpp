@@ -21,13 +21,18 @@ constexpr size_t kCameraSegments = 45;
 // for its area test, and one more for the look-ahead.
 constexpr int kSlots = 2 * kCameraRows + 4;
 
-void Add(SegmentSums &sum, const SegmentSums &more, int sign) {
-    sum.Across += sign * more.Across;
-    sum.Within += sign * more.Within;
-    sum.Combs += sign * more.Combs;
-    sum.Pixels += sign * more.Pixels;
-    sum.Still += sign * more.Still;
-    sum.Shifted += sign * more.Shifted;
+void Add(SegmentEvidence &sum, const SegmentEvidence &more) {
+    sum.Combed += more.Combed;
+    sum.Changed += more.Changed;
+    sum.Shifted += more.Shifted;
+    sum.Combs += more.Combs;
+}
+
+void Subtract(SegmentEvidence &sum, const SegmentEvidence &less) {
+    sum.Combed -= less.Combed;
+    sum.Changed -= less.Changed;
+    sum.Shifted -= less.Shifted;
+    sum.Combs -= less.Combs;
 }
 
 } // namespace
@@ -41,8 +46,8 @@ CombInterpolation::CombInterpolation(const uint8_t *input, uint8_t *output, size
       CombStrength(int32_t(std::min<uint32_t>(threshold, 255)) * channels),
       FirstReplaced(kept == PictureField::Top ? 1 : 2), ShowOnly(showOnly),
       Segments(width >= 3 ? (width - 2 + kSegmentPixels - 1) / kSegmentPixels : 0),
-      Marks(kSlots * width), Sums(kSlots * Segments), MovedBefore(kSlots * (Segments + 1)),
-      AreaColumns(Segments), CameraColumns(Segments + 1), MeanRow(RowLength),
+      Marks(kSlots * width), Evidence(kSlots * Segments), MovedBefore(kSlots * (Segments + 1)),
+      RowSums(Segments), AreaColumns(Segments), CameraColumns(Segments + 1), MeanRow(RowLength),
       Interpolate(Avx2Available() ? InterpolateRunAvx2 : InterpolateRun) {}
 
 bool CombInterpolation::Replaced(int row) const {
@@ -67,12 +72,13 @@ void CombInterpolation::OwnFieldRows(int row, const uint8_t *&ownUp,
 
 void CombInterpolation::Analyse(int row) {
     uint8_t *marks = Marks.data() + Slot(row) * Width;
-    SegmentSums *sums = Sums.data() + Slot(row) * Segments;
+    SegmentEvidence *evidence = Evidence.data() + Slot(row) * Segments;
     if (!Replaced(row)) {
         std::fill(marks, marks + Width, uint8_t(kNoComb));
-        std::fill(sums, sums + Segments, SegmentSums{});
+        std::fill(evidence, evidence + Segments, SegmentEvidence{});
         return;
     }
+    SegmentSums *sums = RowSums.data();
     const uint8_t *cur = Input + size_t(row) * RowLength;
     const uint8_t *ownUp = nullptr;
     const uint8_t *ownDown = nullptr;
@@ -81,28 +87,26 @@ void CombInterpolation::Analyse(int row) {
     // column 1.
     marks[0] = marks[Width - 1] = kNoComb;
     const size_t c = size_t(Channels);
-    const size_t inner = Width - 2;
-    size_t done = 0;
+    const CombRows rows{cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c};
     if (Channels == 3 && Avx2Available()) {
-        const size_t whole = inner / kSegmentPixels;
-        JudgeRowAvx2({cur + c, cur - RowLength + c, cur + RowLength + c, ownUp + c, ownDown + c},
-                     whole, CombStrength, marks + 1, sums);
-        done = whole * kSegmentPixels;
-    }
-    const size_t at = (1 + done) * c;
-    JudgeRow({cur + at, cur - RowLength + at, cur + RowLength + at, ownUp + at, ownDown + at},
-             inner - done, Channels, CombStrength, marks + 1 + done, sums + done / kSegmentPixels);
-    if (Channels == 3 && Avx2Available()) {
+        JudgeRowAvx2(rows, Width - 2, CombStrength, marks + 1, sums);
         MeanOfRowsAvx2(cur - RowLength, cur + RowLength, RowLength, MeanRow.data());
         MatchShiftsAvx2(cur, MeanRow.data(), Width, sums);
     } else {
+        JudgeRow(rows, Width - 2, Channels, CombStrength, marks + 1, sums);
         MeanOfRows(cur - RowLength, cur + RowLength, RowLength, MeanRow.data());
         MatchShifts(cur, MeanRow.data(), Width, Channels, sums);
     }
+    const int64_t flat = kFlatness * Channels;
     for (size_t segment = 0; segment < Segments; ++segment) {
-        if (sums[segment].Detail) {
-            CountLinesAsStill(row, segment, marks, sums[segment]);
+        SegmentSums &sum = sums[segment];
+        if (sum.Detail) {
+            CountLinesAsStill(row, segment, marks, sum);
         }
+        // At most 16 pixels of 3 x 255 per channel, times 10: far within 32 bits.
+        evidence[segment] = {
+            4 * sum.Combs - sum.Pixels, int32_t(sum.Across - sum.Within - flat * sum.Pixels),
+            int32_t(7 * sum.Still - 10 * sum.Shifted - flat * sum.Pixels), sum.Combs};
     }
 }
 
@@ -150,30 +154,25 @@ void CombInterpolation::Decide(int row) {
         std::fill(movedBefore, movedBefore + Segments + 1, 0);
         return;
     }
-    const SegmentSums *above = Sums.data() + Slot(row - 2) * Segments;
-    const SegmentSums *here = Sums.data() + Slot(row) * Segments;
-    const SegmentSums *below = Sums.data() + Slot(row + 2) * Segments;
+    const SegmentEvidence *above = Evidence.data() + Slot(row - 2) * Segments;
+    const SegmentEvidence *here = Evidence.data() + Slot(row) * Segments;
+    const SegmentEvidence *below = Evidence.data() + Slot(row + 2) * Segments;
     for (size_t s = 0; s < Segments; ++s) {
-        SegmentSums &column = AreaColumns[s];
-        column.Across = above[s].Across + here[s].Across + below[s].Across;
-        column.Within = above[s].Within + here[s].Within + below[s].Within;
-        column.Combs = above[s].Combs + here[s].Combs + below[s].Combs;
-        column.Pixels = above[s].Pixels + here[s].Pixels + below[s].Pixels;
-        column.Still = above[s].Still + here[s].Still + below[s].Still;
-        column.Shifted = above[s].Shifted + here[s].Shifted + below[s].Shifted;
+        SegmentEvidence &column = AreaColumns[s];
+        column = above[s];
+        Add(column, here[s]);
+        Add(column, below[s]);
     }
     // The area of segment s: columns s - 1, s and s + 1, summed as a sliding window.
-    SegmentSums area = AreaColumns[0];
+    SegmentEvidence area = AreaColumns[0];
     for (size_t s = 0; s < Segments; ++s) {
         if (s + 1 < Segments) {
-            Add(area, AreaColumns[s + 1], 1);
+            Add(area, AreaColumns[s + 1]);
         }
         if (s >= 2) {
-            Add(area, AreaColumns[s - 2], -1);
+            Subtract(area, AreaColumns[s - 2]);
         }
-        const bool moved = 4 * area.Combs >= area.Pixels ||
-                           area.Across > area.Within + kFlatness * Channels * area.Pixels ||
-                           10 * area.Shifted < 7 * area.Still - kFlatness * Channels * area.Pixels;
+        const bool moved = area.Combed >= 0 || area.Changed > 0 || area.Shifted > 0;
         movedBefore[s + 1] = movedBefore[s] + (moved ? 1 : 0);
     }
 }
@@ -239,15 +238,22 @@ void CombInterpolation::Row(int row) {
     PrepareCameraTest(row);
     const uint8_t *marks = Marks.data() + Slot(row) * Width;
     const int32_t *movedBefore = MovedBefore.data() + Slot(row) * (Segments + 1);
-    const SegmentSums *sums = Sums.data() + Slot(row) * Segments;
+    const SegmentEvidence *evidence = Evidence.data() + Slot(row) * Segments;
+    // Whole segments to rebuild are gathered into one run from pixel `pending` on (0: none,
+    // since segments start at pixel 1).
+    size_t pending = 0;
     for (size_t segment = 0; segment < Segments; ++segment) {
         const size_t first = 1 + segment * kSegmentPixels;
         const size_t last = std::min(Width - 1, first + kSegmentPixels);
         if (movedBefore[segment + 1] > movedBefore[segment] || CameraMoved(segment)) {
-            Rebuild(row, first, last);
+            pending = pending != 0 ? pending : first;
             continue;
         }
-        if (sums[segment].Combs == 0) {
+        if (pending != 0) {
+            Rebuild(row, pending, first);
+            pending = 0;
+        }
+        if (evidence[segment].Combs == 0) {
             continue;
         }
         for (size_t x = first; x < last;) {
@@ -262,6 +268,9 @@ void CombInterpolation::Row(int row) {
             Rebuild(row, x, end);
             x = end;
         }
+    }
+    if (pending != 0) {
+        Rebuild(row, pending, Width - 1);
     }
 }
 

@@ -15,6 +15,18 @@ namespace calmview {
 // field rows 1, 3, 5, ...
 enum class PictureField { Top, Bottom };
 
+// A segment's evidence of movement, each term linear in its sums so that an area's evidence
+// is the sum of its segments': the area moved when Combed >= 0 (a quarter of its pixels comb),
+// Changed > 0 (Across exceeds Within by more than the flatness allowance) or Shifted > 0
+// (7 Still - 10 Shifted exceeds it).  Four 32-bit numbers, so that summing them is one vector
+// add.
+struct alignas(16) SegmentEvidence {
+    int32_t Combed = 0;  // 4 Combs - Pixels
+    int32_t Changed = 0; // Across - Within - 2 x channels x Pixels
+    int32_t Shifted = 0; // 7 Still - 10 Shifted - 2 x channels x Pixels
+    int32_t Combs = 0;   // pixels marked kComb
+};
+
 // Works from an unchanged input picture into an output picture that starts as its copy; both
 // are width x height pixels of `channels` bytes, rows top-down without padding.  The first and
 // last rows and columns are never written.
@@ -43,11 +55,17 @@ enum class PictureField { Top, Bottom };
 //   - the camera moved: at least half of the segments within 45 segments to either side, in
 //     the five rows of the replaced field around it, moved.  Then the whole field there is
 //     from another moment, flat parts and fine detail included.
-// A rebuilt pixel gets, per channel, a gentle four-row interpolation of the kept rows at -3,
-// -1, +1 and +3 with the weights (-1, 17, 17, -1) / 32, rounded half up ((sum + 16) >> 5) and
-// held within the two nearest rows' values; where a row at +-3 is missing, the rounded-up
-// average of the two nearest rows ((a + b + 1) >> 1).  With `showOnly` it is painted black
-// instead.  Everything is integer arithmetic, so results are the same on every machine.
+// A rebuilt pixel gets, per channel, the average of the kept rows directly above and below
+// (a and b), bent like a gentle four-row interpolation only where the kept rows bend alike on
+// both sides: with upper = a - (row at -3) and lower = b - (row at +3), the bend is whichever of
+// upper + lower, 3 upper and 3 lower is nearest to zero when all three have the same sign, and
+// zero otherwise; the value (16 (a + b) + bend + 16) >> 5, rounded half up and held within a
+// and b.  Where both sides bend the same way and neither more than twice the other, this is
+// the (-1, 17, 17, -1) / 32 interpolation; a line one row high in the kept field bends one
+// side only and is not smeared into the rebuilt row.
+// Where a row at +-3 is missing, the rounded-up average ((a + b + 1) >> 1).  With `showOnly`
+// the pixel is painted black instead.  Everything is integer arithmetic, so results are the
+// same on every machine.
 class CombInterpolation {
   public:
     CombInterpolation(const uint8_t *input, uint8_t *output, size_t width, int height, int channels,
@@ -83,13 +101,15 @@ class CombInterpolation {
     bool ShowOnly;
     size_t Segments;
 
-    // Marks, segment sums and decisions of the rows of the replaced field around the current
-    // one, each in the slot of its row.
+    // Marks, segment evidence and decisions of the rows of the replaced field around the
+    // current one, each in the slot of its row.
     std::vector<uint8_t> Marks;
-    std::vector<SegmentSums> Sums;
+    std::vector<SegmentEvidence> Evidence;
     std::vector<int32_t> MovedBefore;
-    // Work rows: the three rows' sums per segment, and the camera test's counts.
-    std::vector<SegmentSums> AreaColumns;
+    // Work rows: the sums of the row being analysed, the three rows' evidence per segment, and
+    // the camera test's counts.
+    std::vector<SegmentSums> RowSums;
+    std::vector<SegmentEvidence> AreaColumns;
     std::vector<int32_t> CameraColumns;
     std::vector<uint8_t> MeanRow; // the kept rows' mean around the row being analysed
     int32_t CameraRows = 0;

@@ -94,8 +94,17 @@ void InterpolateRun(const uint8_t *farAbove, const uint8_t *above, const uint8_t
     for (size_t i = 0; i < bytes; ++i) {
         const int a = above[i];
         const int b = below[i];
+        // The bend on each side.  Where both bend alike, upper + lower is the four-row
+        // interpolation's correction of the average; it is held to three times the smaller
+        // bend, so a line one row high, which bends one side only, is not smeared into the
+        // rebuilt row.
+        const int upper = a - farAbove[i];
+        const int lower = b - farBelow[i];
+        const int sum = upper + lower;
+        const int bend = std::max(std::min({sum, 3 * upper, 3 * lower}), 0) +
+                         std::min(std::max({sum, 3 * upper, 3 * lower}), 0);
         // An arithmetic shift floors, so + 16 rounds halves up, negative sums included.
-        const int value = (17 * (a + b) - farAbove[i] - farBelow[i] + 16) >> 5;
+        const int value = (16 * (a + b) + bend + 16) >> 5;
         target[i] = uint8_t(std::clamp(value, std::min(a, b), std::max(a, b)));
     }
 }

@@ -50,9 +50,8 @@ struct SegmentSums {
 void JudgeRow(const CombRows &rows, size_t count, int channels, int32_t strength, uint8_t *marks,
               SegmentSums *segments);
 
-// The same for three-byte pixels, `segments` x kSegmentPixels pixels, on a processor with
-// AVX2; `strength` at most 765.
-void JudgeRowAvx2(const CombRows &rows, size_t segments, int32_t strength, uint8_t *marks,
+// The same for three-byte pixels on a processor with AVX2; `strength` at most 765.
+void JudgeRowAvx2(const CombRows &rows, size_t count, int32_t strength, uint8_t *marks,
                   SegmentSums *sums);
 
 // The rounded-up mean (up + down + 1) >> 1 of two rows, byte by byte.
@@ -73,7 +72,9 @@ void MatchShiftsOfSegment(const uint8_t *cur, const uint8_t *mean, size_t width,
 void MatchShiftsAvx2(const uint8_t *cur, const uint8_t *mean, size_t width, SegmentSums *sums);
 
 // Bytes 0 .. bytes - 1 of a rebuilt run: per byte the kept rows' interpolation
-// (17 (a + b) - farAbove - farBelow + 16) >> 5, held between a and b.
+// (16 (a + b) + bend + 16) >> 5, held between a and b, where bend is the one of upper + lower,
+// 3 upper and 3 lower (upper = a - farAbove, lower = b - farBelow) nearest to zero when all
+// three have the same sign, else zero.
 void InterpolateRun(const uint8_t *farAbove, const uint8_t *above, const uint8_t *below,
                     const uint8_t *farBelow, size_t bytes, uint8_t *target);
 

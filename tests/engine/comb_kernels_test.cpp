@@ -51,17 +51,19 @@ TEST(CombKernels, JudgingRowsWithAvx2GivesThePlainMarksAndSums) {
     }
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         const bool combing = seed % 2 == 0;
-        const size_t segments = 1 + seed % 5; // pairs, and a last single segment
-        const size_t pixels = segments * calmview::kSegmentPixels;
+        // Pairs of segments, a last single segment, and a last partial one.
+        const size_t segments = 1 + seed % 5;
+        const size_t pixels = segments * calmview::kSegmentPixels - (seed / 3) % 3 * 7;
         const auto rows = MakeRows(pixels, seed, combing);
         for (int32_t strength : {0, 30, 120, 765}) {
             // One more mark and sum than the kernels write, to see that they stop in time.
             std::vector<uint8_t> plainMarks(pixels + 1, 7), fastMarks(pixels + 1, 7);
             std::vector<SegmentSums> plain(segments + 1), fast(segments + 1);
             calmview::JudgeRow(Rows(rows), pixels, 3, strength, plainMarks.data(), plain.data());
-            calmview::JudgeRowAvx2(Rows(rows), segments, strength, fastMarks.data(), fast.data());
-            const std::string which =
-                "seed " + std::to_string(seed) + ", strength " + std::to_string(strength);
+            calmview::JudgeRowAvx2(Rows(rows), pixels, strength, fastMarks.data(), fast.data());
+            const std::string which = "seed " + std::to_string(seed) + ", " +
+                                      std::to_string(pixels) + " pixels, strength " +
+                                      std::to_string(strength);
             EXPECT_EQ(fastMarks, plainMarks) << which;
             for (size_t s = 0; s < plain.size(); ++s) {
                 EXPECT_EQ(fast[s].Across, plain[s].Across) << which << ", segment " << s;
@@ -141,17 +143,22 @@ TEST(CombKernels, InterpolatingRunsWithAvx2GivesThePlainBytes) {
     }
 }
 
-// The plain form's rounding: (17 (a + b) - outer rows + 16) >> 5, held between a and b.
-TEST(CombKernels, InterpolationRoundsHalvesUpAndStaysBetweenTheNearRows) {
+// The plain form's rounding: with the bends upper = a - farAbove and lower = b - farBelow,
+// (16 (a + b) + bend + 16) >> 5, where bend is the one of upper + lower, 3 upper and 3 lower
+// nearest to zero if all three have the same sign and zero otherwise; held between a and b.
+TEST(CombKernels, InterpolationBendsOnlyWhereBothSidesBendAlike) {
     struct Case {
         uint8_t FarAbove, Above, Below, FarBelow, Expected;
     };
     const Case cases[] = {
         {100, 100, 100, 100, 100}, // flat
-        {0, 100, 200, 255, 151},   // (5100 - 255 + 16) >> 5 = 151
-        {255, 100, 200, 0, 151},   // the same outer sum, the other way round
+        {0, 100, 200, 100, 156},   // both sides bend by 100: (4800 + 200 + 16) >> 5 = 156
+        {40, 100, 200, 190, 151},  // bends 60 and 10: 3 x 10 counts, (4800 + 30 + 16) >> 5
+        {0, 100, 200, 255, 150},   // bends 100 and -55 disagree: the plain average
+        {255, 100, 200, 0, 150},   // the same the other way round
+        {100, 20, 100, 100, 60},   // a dark line one row high above: no bend, the average
         {1, 1, 0, 0, 1},           // 16 / 32 = 0.5 rounds up to 1
-        {0, 10, 11, 0, 11},        // (357 + 16) >> 5 = 11.66 goes down to 11
+        {0, 10, 11, 0, 11},        // (336 + 21 + 16) >> 5 = 11.66 goes down to 11
         {255, 0, 0, 255, 0},       // negative sum: floor, then held at 0
         {0, 255, 255, 0, 255},     // above 255: held at 255
         {200, 10, 20, 200, 10},    // pulled below the near rows: held at 10

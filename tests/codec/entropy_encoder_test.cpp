@@ -309,6 +309,11 @@ TEST(BlockEncoder, WorkedExamples) {
             {"a run of 20 zeros before a 1 (ZRL, then 0x41)", Zigzag({{21, 1}})},
             {"only coefficient 63 (no EOB)", Zigzag({{63, -3}})},
             {"a run of 62 zeros", Zigzag({{0, 5}, {63, 1}})},
+            {"runs of 15 and 16 zeros (no ZRL, then one ZRL and symbol 0x01)",
+             Zigzag({{16, 2}, {33, -1}})},
+            {"runs of 32 and 15 zeros (two ZRLs, then none)", Zigzag({{33, 7}, {49, 1}})},
+            {"48 zeros after the last coefficient", Zigzag({{0, 1}, {1, -4}, {15, 1}})},
+            {"one coefficient followed by 62 zeros", Zigzag({{1, 9}})},
             {"large values", Zigzag({{0, -2040}, {1, 1023}, {2, -1023}, {17, 512}})},
         };
         for (const auto &c : cases) {
@@ -367,6 +372,9 @@ TEST(BlockEncoder, ValuesWithoutACodeAreRefused) {
          {Zigzag({{0, 4095}})},
          CODEC_BAD_HUFFMAN_TABLE},
         {"AC 2047: size 11, beyond K.5", {Zigzag({{5, 2047}})}, CODEC_BAD_HUFFMAN_TABLE},
+        {"AC -2047 after a run of 21 zeros: ZRL, then 0x5B, beyond K.5",
+         {Zigzag({{22, -2047}})},
+         CODEC_BAD_HUFFMAN_TABLE},
         {"AC -32768: no size category", {Zigzag({{7, -32768}})}, CODEC_DATA_ERROR},
         {"DC difference 65535", {Zigzag({{0, -32768}}), Zigzag({{0, 32767}})}, CODEC_DATA_ERROR},
     };

@@ -54,6 +54,7 @@ struct PreparedBlock {
     alignas(32) uint16_t Symbols[64];
     uint64_t NonZero; // bit k: the AC coefficient at zig-zag position k is not 0
     bool TooLarge;    // an AC coefficient of -32768, which no size category holds
+    bool LongRuns;    // a non-zero AC coefficient follows 16 or more zeros (needs ZRL symbols)
 };
 
 // Size categories and value bits of sixteen coefficients, as EncodeBlock's SSE2 form computes
@@ -159,6 +160,7 @@ RASTRUM_AVX2 void Prepare(const int16_t *block, PreparedBlock &prepared) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i smallest = _mm256_set1_epi16(INT16_MIN);
     __m256i tooLarge = zero;
+    __m256i codedSymbols = zero;
     __m256i previousMarks = zero;
     __m256i carry = zero;
     for (int j = 0; j < 4; ++j) {
@@ -174,8 +176,11 @@ RASTRUM_AVX2 void Prepare(const int16_t *block, PreparedBlock &prepared) {
             marks = _mm256_or_si256(
                 marks, _mm256_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
         }
-        _mm256_store_si256(reinterpret_cast<__m256i *>(prepared.Symbols + 16 * j),
-                           SymbolsOf(marks, previousMarks, carry, positions, sizes));
+        const __m256i symbols = SymbolsOf(marks, previousMarks, carry, positions, sizes);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(prepared.Symbols + 16 * j), symbols);
+        // Positions of zeros (and the DC's) carry symbols that are never sent.
+        codedSymbols = _mm256_or_si256(
+            codedSymbols, _mm256_andnot_si256(_mm256_cmpeq_epi16(zigzag[j], zero), symbols));
         _mm256_store_si256(reinterpret_cast<__m256i *>(prepared.Bits + 16 * j), bits);
         tooLarge = _mm256_or_si256(tooLarge, _mm256_cmpeq_epi16(zigzag[j], smallest));
         previousMarks = marks;
@@ -183,6 +188,36 @@ RASTRUM_AVX2 void Prepare(const int16_t *block, PreparedBlock &prepared) {
     prepared.NonZero = uint64_t{NonZeroFlags(zigzag[0], zigzag[1])} |
                        uint64_t{NonZeroFlags(zigzag[2], zigzag[3])} << 32;
     prepared.TooLarge = !_mm256_testz_si256(tooLarge, tooLarge);
+    prepared.LongRuns = !_mm256_testz_si256(codedSymbols, _mm256_set1_epi16(0x7F00));
+}
+
+// The AC coefficients' symbols in zig-zag order, with ZRL symbols before runs of 16 or more
+// zeros; a block without such runs (most blocks) takes the form without their check.
+template <bool LongRuns>
+RASTRUM_AVX2 inline int32_t CodeAcCoefficients(BitWriter &writer, const PreparedBlock &prepared,
+                                               const HuffmanTable &ac) {
+    uint64_t pending = prepared.NonZero;
+    while (pending != 0) {
+        const auto k = static_cast<size_t>(std::countr_zero(pending));
+        pending &= pending - 1;
+        size_t symbol = prepared.Symbols[k];
+        if constexpr (LongRuns) {
+            if (symbol > 255) {
+                for (size_t zeroRuns = symbol >> 8; zeroRuns > 0; --zeroRuns) {
+                    if (const int32_t result = PutSymbol(writer, ac, kZeroRun, 0);
+                        result != CODEC_SUCCESS) {
+                        return result;
+                    }
+                }
+                symbol &= 255;
+            }
+        }
+        if (const int32_t result = PutSymbol(writer, ac, symbol, prepared.Bits[k]);
+            result != CODEC_SUCCESS) {
+            return result;
+        }
+    }
+    return CODEC_SUCCESS;
 }
 
 int32_t Fail(BitWriter &writer, int32_t result) {
@@ -210,24 +245,10 @@ RASTRUM_AVX2 int32_t EncodeBlockAvx2(CodecStream &stream, const int16_t *block, 
         result != CODEC_SUCCESS) {
         return Fail(writer, result);
     }
-    uint64_t pending = prepared.NonZero;
-    while (pending != 0) {
-        const auto k = std::countr_zero(pending);
-        pending &= pending - 1;
-        int32_t symbol = prepared.Symbols[k];
-        if (symbol > 255) [[unlikely]] {
-            for (int32_t zeroRuns = symbol >> 8; zeroRuns > 0; --zeroRuns) {
-                if (const int32_t result = PutSymbol(writer, ac, kZeroRun, 0);
-                    result != CODEC_SUCCESS) {
-                    return Fail(writer, result);
-                }
-            }
-            symbol &= 255;
-        }
-        if (const int32_t result = PutSymbol(writer, ac, symbol, prepared.Bits[k]);
-            result != CODEC_SUCCESS) {
-            return Fail(writer, result);
-        }
+    const int32_t acResult = prepared.LongRuns ? CodeAcCoefficients<true>(writer, prepared, ac)
+                                               : CodeAcCoefficients<false>(writer, prepared, ac);
+    if (acResult != CODEC_SUCCESS) {
+        return Fail(writer, acResult);
     }
     // No end of block after a coefficient in the last position.
     if ((prepared.NonZero >> 63) == 0) {

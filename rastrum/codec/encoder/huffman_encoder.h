@@ -28,7 +28,8 @@ int32_t BuildEncodeTable(const uint8_t *counts, const uint8_t *values, HuffmanTa
 
 // Puts the code of `symbol` followed by its symbol & 15 value bits.  -6 when the table has no
 // code for the symbol: writing nothing would leave a stream no decoder can read.
-inline int32_t PutSymbol(BitWriter &writer, const HuffmanTable &table, int32_t symbol,
+// The symbol is a size_t so that indexing the tables needs no widening.
+inline int32_t PutSymbol(BitWriter &writer, const HuffmanTable &table, size_t symbol,
                          uint32_t valueBits) {
     const int32_t length = table.EncodeLengths[symbol];
     if (length == 0) [[unlikely]] {

@@ -48,13 +48,14 @@ int32_t StoreByte(CodecStream &stream, uint8_t byte) {
 
 StoredWord EmitWordSlowly(CodecStream &stream, uint8_t *pos, uint64_t word) {
     // With room for the eight bytes and a stuffed zero after each, no check is needed per byte.
+    // Every byte is followed by a 0x00 that the next byte overwrites unless the byte is 0xFF:
+    // which bytes are 0xFF follows no pattern a branch could predict.
     if (stream.StreamEnd - pos >= 16) {
         for (int shift = 56; shift >= 0; shift -= 8) {
             const auto byte = static_cast<uint8_t>(word >> shift);
-            *pos++ = byte;
-            if (byte == 0xFF) {
-                *pos++ = 0x00;
-            }
+            pos[0] = byte;
+            pos[1] = 0x00;
+            pos += byte == 0xFF ? 2 : 1;
         }
         return StoredWord{pos, CODEC_SUCCESS};
     }

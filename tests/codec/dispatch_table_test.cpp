@@ -18,6 +18,7 @@
 #include "output_stream.h"
 #include "processor_class.h"
 #include "rastrum.h"
+#include "support/use_cpu_variable.h"
 
 namespace {
 
@@ -68,37 +69,6 @@ TEST(ProcessorClass, IdentificationFillsTheDescription) {
                 rastrum::ClassFromDescription(description));
 }
 
-// Sets RASTRUM_USECPU for the lifetime of the object and restores the previous state after.
-class UseCpuVariable {
-  public:
-    explicit UseCpuVariable(const char *value) {
-        const char *previous = std::getenv(kName);
-        hadPrevious_ = previous != nullptr;
-        if (hadPrevious_) {
-            previous_ = previous;
-        }
-        if (value == nullptr) {
-            unsetenv(kName);
-        } else {
-            setenv(kName, value, 1);
-        }
-    }
-    ~UseCpuVariable() {
-        if (hadPrevious_) {
-            setenv(kName, previous_.c_str(), 1);
-        } else {
-            unsetenv(kName);
-        }
-    }
-    UseCpuVariable(const UseCpuVariable &) = delete;
-    UseCpuVariable &operator=(const UseCpuVariable &) = delete;
-
-  private:
-    static constexpr const char *kName = "RASTRUM_USECPU";
-    bool hadPrevious_ = false;
-    std::string previous_;
-};
-
 TEST(ProcessorClass, EnvironmentOverride) {
     const int32_t detected = rastrum::ClassFromDescription(rastrum::IdentifyProcessor());
     // Only a plain decimal 0..6 overrides; everything else leaves the detected class.
@@ -111,7 +81,7 @@ TEST(ProcessorClass, EnvironmentOverride) {
         {"99999999999", -1},
     };
     for (const auto &c : cases) {
-        UseCpuVariable variable(c.Value);
+        fixtures::UseCpuVariable variable(c.Value);
         const char *shown = c.Value ? c.Value : "(unset)";
         EXPECT_EQ(rastrum::ProcessorClassOverride(), c.Override) << "RASTRUM_USECPU=" << shown;
         EXPECT_EQ(rastrum::DetectProcessorClass(), c.Override >= 0 ? c.Override : detected)
@@ -122,7 +92,7 @@ TEST(ProcessorClass, EnvironmentOverride) {
 TEST(ProcessorClass, CodecInitRecordsTheClass) {
     const int32_t detected = rastrum::ClassFromDescription(rastrum::IdentifyProcessor());
     for (const char *value : {static_cast<const char *>(nullptr), "2", "0"}) {
-        UseCpuVariable variable(value);
+        fixtures::UseCpuVariable variable(value);
         CodecProperties record{};
         ASSERT_EQ(CodecInit(&record), CODEC_SUCCESS);
         const int32_t expected = value ? std::atoi(value) : detected;

@@ -11,24 +11,16 @@
 
 #include "support/jpeg_fixtures.h"
 #include "support/rastrum_encode.h"
+#include "support/use_cpu_variable.h"
 
 namespace {
 
 using fixtures::EncodeRequest;
 using fixtures::Picture;
 
-// Sets RASTRUM_USECPU while it lives (CodecInit reads it), then removes it again.
-class ForcedClass {
-  public:
-    explicit ForcedClass(const char *value) { setenv("RASTRUM_USECPU", value, 1); }
-    ~ForcedClass() { unsetenv("RASTRUM_USECPU"); }
-    ForcedClass(const ForcedClass &) = delete;
-    ForcedClass &operator=(const ForcedClass &) = delete;
-};
-
 fixtures::EncodeResult EncodeWithClass(const char *processorClass, const Picture &picture,
                                        const EncodeRequest &request) {
-    ForcedClass forced(processorClass);
+    fixtures::UseCpuVariable forced(processorClass);
     return fixtures::EncodeWithRastrum(picture, request);
 }
 

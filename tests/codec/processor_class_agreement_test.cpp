@@ -15,39 +15,9 @@
 #include "processor_class.h"
 #include "rastrum.h"
 #include "support/jpeg_fixtures.h"
+#include "support/use_cpu_variable.h"
 
 namespace {
-
-// Sets RASTRUM_USECPU for the lifetime of the object and restores the previous state after.
-class UseCpu {
-  public:
-    explicit UseCpu(const char *value) {
-        const char *previous = std::getenv(kName);
-        hadPrevious_ = previous != nullptr;
-        if (hadPrevious_) {
-            previous_ = previous;
-        }
-        if (value == nullptr) {
-            unsetenv(kName);
-        } else {
-            setenv(kName, value, 1);
-        }
-    }
-    ~UseCpu() {
-        if (hadPrevious_) {
-            setenv(kName, previous_.c_str(), 1);
-        } else {
-            unsetenv(kName);
-        }
-    }
-    UseCpu(const UseCpu &) = delete;
-    UseCpu &operator=(const UseCpu &) = delete;
-
-  private:
-    static constexpr const char *kName = "RASTRUM_USECPU";
-    bool hadPrevious_ = false;
-    std::string previous_;
-};
 
 struct Decoded {
     CodecError Result = CODEC_SUCCESS;
@@ -116,11 +86,11 @@ void ExpectSameDecodes(const std::string &path, const std::string &name, bool da
         Decoded plain;
         Decoded own;
         {
-            UseCpu variable("5");
+            fixtures::UseCpuVariable variable("5");
             plain = Decode(jpeg, path, read.Mode, read.Channels, read.Colour, read.Scale);
         }
         {
-            UseCpu variable(nullptr);
+            fixtures::UseCpuVariable variable(nullptr);
             own = Decode(jpeg, path, read.Mode, read.Channels, read.Colour, read.Scale);
         }
         EXPECT_EQ(own.Result, plain.Result) << name << ", " << read.Name;

@@ -158,10 +158,11 @@ void CombInterpolation::Decide(int row) {
     const SegmentEvidence *here = Evidence.data() + Slot(row) * Segments;
     const SegmentEvidence *below = Evidence.data() + Slot(row + 2) * Segments;
     for (size_t s = 0; s < Segments; ++s) {
-        SegmentEvidence &column = AreaColumns[s];
-        column = above[s];
+        // Summed in a local, so that the stores cannot alias the rows read.
+        SegmentEvidence column = above[s];
         Add(column, here[s]);
         Add(column, below[s]);
+        AreaColumns[s] = column;
     }
     // The area of segment s: columns s - 1, s and s + 1, summed as a sliding window.
     SegmentEvidence area = AreaColumns[0];
@@ -172,8 +173,10 @@ void CombInterpolation::Decide(int row) {
         if (s >= 2) {
             Subtract(area, AreaColumns[s - 2]);
         }
-        const bool moved = area.Combed >= 0 || area.Changed > 0 || area.Shifted > 0;
-        movedBefore[s + 1] = movedBefore[s] + (moved ? 1 : 0);
+        // Without short circuits: the outcome flips from segment to segment, and the three
+        // comparisons are cheaper than a mispredicted branch.
+        const int moved = int(area.Combed >= 0) | int(area.Changed > 0) | int(area.Shifted > 0);
+        movedBefore[s + 1] = movedBefore[s] + moved;
     }
 }
 

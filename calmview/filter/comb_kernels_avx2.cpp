@@ -23,6 +23,14 @@ __attribute__((target("avx2"))) inline __m256i LoadLanes(const uint8_t *bytes, s
 }
 
 __attribute__((target("avx2"))) inline Parts LoadGroup(const uint8_t *bytes, size_t secondLane) {
+    if (secondLane == 48) {
+        // Two neighbouring segments: three whole loads, rearranged by 128-bit halves.
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 64));
+        return {_mm256_blend_epi32(a, b, 0xF0), _mm256_permute2x128_si256(a, c, 0x21),
+                _mm256_blend_epi32(b, c, 0xF0)};
+    }
     return {LoadLanes(bytes, secondLane), LoadLanes(bytes + 16, secondLane),
             LoadLanes(bytes + 32, secondLane)};
 }
@@ -107,7 +115,7 @@ __attribute__((target("avx2"))) inline __m256i LoadWide(const uint8_t *from) {
 
 } // namespace
 
-__attribute__((target("avx2"))) static void JudgeSegmentsAvx2(const CombRows &rows, size_t segments,
+__attribute__((target("avx2"))) static void JudgeSegmentsAvx2(const CombRows rows, size_t segments,
                                                               int32_t strength, uint8_t *marks,
                                                               SegmentSums *sums) {
     const __m256i strengthVector = _mm256_set1_epi16(int16_t(strength));

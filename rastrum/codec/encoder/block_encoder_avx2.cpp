@@ -158,6 +158,18 @@ RASTRUM_AVX2 void Prepare(const int16_t *block, PreparedBlock &prepared) {
     prepared.LongRuns = HasLongRuns(prepared.NonZero | 1u);
 }
 
+// 16 (k + 1) by position k, read rather than computed: one load in the coder's loop takes the
+// place of three operations.
+struct NextPlaces {
+    uint16_t Of[64];
+    constexpr NextPlaces() : Of{} {
+        for (int k = 0; k < 64; ++k) {
+            Of[k] = static_cast<uint16_t>(16 * (k + 1));
+        }
+    }
+};
+constexpr NextPlaces kNextPlace;
+
 // The AC coefficients' symbols in zig-zag order, with ZRL symbols before runs of 16 or more
 // zeros; a block without such runs (most blocks) takes the form without their check.
 template <bool LongRuns>
@@ -169,7 +181,7 @@ RASTRUM_AVX2 inline int32_t CodeAcCoefficients(BitWriter &writer, const Prepared
         const auto k = static_cast<size_t>(std::countr_zero(pending));
         pending &= pending - 1;
         size_t symbol = prepared.PlacedSizes[k] - sentPlace;
-        sentPlace = 16 * k + 16;
+        sentPlace = kNextPlace.Of[k];
         if constexpr (LongRuns) {
             if (symbol > 255) {
                 for (size_t zeroRuns = symbol >> 8; zeroRuns > 0; --zeroRuns) {

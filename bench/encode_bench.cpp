@@ -2,7 +2,7 @@
 // 1920 x 1080 and 720 x 576 BGR pictures at quality 96 with 4:2:0 sampling into memory,
 // sequential and progressive, reported in megapixels per second and followed by the speed ratios
 // Rastrum / libjpeg-turbo.  Micro-benchmarks time the per-block routines of the default method,
-// plain and AVX2.
+// plain and AVX2, and the fused AVX2 transform and quantisation of block pairs.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -258,6 +258,46 @@ void QuantizePerBlock(benchmark::State &state, rastrum::BlockQuantiser quantiser
     state.SetItemsProcessed(state.iterations());
 }
 
+// Transform and quantisation of two blocks, as the MCU loop runs them: the plain routines one
+// after the other, the AVX2 ones one after the other, and the fused AVX2 form on the pair.
+enum class PairForm { Plain, Avx2, Avx2Fused };
+
+void TransformPairPerBlock(benchmark::State &state, PairForm form) {
+    if (!Runnable(state, form != PairForm::Plain)) {
+        return;
+    }
+    const std::vector<int16_t> pool = MakeSamplePool();
+    alignas(16) int16_t table[64];
+    for (int i = 0; i < 64; ++i) {
+        table[i] = static_cast<int16_t>(32768 / (1 + (i >> 3) + (i & 7)));
+    }
+    alignas(16) int16_t blocks[128];
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(blocks, &pool[next * 64], sizeof blocks);
+        switch (form) {
+        case PairForm::Plain:
+            for (int16_t *block : {blocks, blocks + 64}) {
+                rastrum::encoder::ForwardDctB(block);
+                rastrum::encoder::Quantize(block, table);
+            }
+            break;
+        case PairForm::Avx2:
+            for (int16_t *block : {blocks, blocks + 64}) {
+                rastrum::encoder::ForwardDctBAvx2(block);
+                rastrum::encoder::QuantizeAvx2(block, table);
+            }
+            break;
+        case PairForm::Avx2Fused:
+            rastrum::encoder::ForwardDctQuantizeBPairAvx2(blocks, table, blocks + 64, table);
+            break;
+        }
+        benchmark::DoNotOptimize(blocks);
+        next = (next + 2) % kPoolBlocks;
+    }
+    state.SetItemsProcessed(2 * state.iterations());
+}
+
 // Quantised blocks as a quality-96 picture gives them: a DC of any size, about a third of the
 // AC coefficients non-zero, fewer at high frequencies.
 std::vector<int16_t> MakeQuantisedPool() {
@@ -322,6 +362,9 @@ BENCHMARK_CAPTURE(ForwardDctBPerBlock, Plain, rastrum::encoder::ForwardDctB, fal
 BENCHMARK_CAPTURE(ForwardDctBPerBlock, Avx2, rastrum::encoder::ForwardDctBAvx2, true);
 BENCHMARK_CAPTURE(QuantizePerBlock, Plain, rastrum::encoder::Quantize, false);
 BENCHMARK_CAPTURE(QuantizePerBlock, Avx2, rastrum::encoder::QuantizeAvx2, true);
+BENCHMARK_CAPTURE(TransformPairPerBlock, Plain, PairForm::Plain);
+BENCHMARK_CAPTURE(TransformPairPerBlock, Avx2, PairForm::Avx2);
+BENCHMARK_CAPTURE(TransformPairPerBlock, Avx2Fused, PairForm::Avx2Fused);
 BENCHMARK_CAPTURE(EncodeBlockPerBlock, Plain, rastrum::encoder::EncodeBlock, false);
 BENCHMARK_CAPTURE(EncodeBlockPerBlock, Avx2, rastrum::encoder::EncodeBlockAvx2, true);
 

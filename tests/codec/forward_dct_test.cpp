@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "entropy_decoder.h"
@@ -425,6 +426,52 @@ TEST(Quantize, MatchesTheFormulaForEveryCoefficientAndReciprocal) {
         block[5] = -517;
         form.Run(block.data(), ones);
         EXPECT_EQ(block[5], -517) << form.Name;
+    }
+}
+
+// The AVX2 forms that transform and quantise in one pass, one block or two at once, against
+// the formulas: every kind of input in either block of a pair (samples outside -128..128 send
+// a block down the scalar path), each block with its own reciprocals of any value.
+TEST(ForwardDct, FusedFormsEqualTheTransformThenTheQuantiser) {
+    if (!ProcessorRunsAvx2()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> reciprocal(0, 65535);
+    const auto randomTable = [&](std::array<int16_t, 64> &table) {
+        for (int16_t &r : table) {
+            r = static_cast<int16_t>(static_cast<uint16_t>(reciprocal(rng)));
+        }
+    };
+    const auto expectedOf = [](Block block, const std::array<int16_t, 64> &table) {
+        ReferenceForwardDctB(block);
+        ReferenceQuantize(block, table.data());
+        return block;
+    };
+    for (Kind firstKind : kKinds) {
+        for (Kind secondKind : kKinds) {
+            for (int trial = 0; trial < 2000; ++trial) {
+                Block first = RandomBlock(rng, firstKind);
+                Block second = RandomBlock(rng, secondKind);
+                std::array<int16_t, 64> firstTable;
+                std::array<int16_t, 64> secondTable;
+                randomTable(firstTable);
+                randomTable(secondTable);
+                const Block firstExpected = expectedOf(first, firstTable);
+                const Block secondExpected = expectedOf(second, secondTable);
+                const std::string name = std::string(NameOf(firstKind)) + " with " +
+                                         NameOf(secondKind) + ", trial " + std::to_string(trial);
+
+                Block single = first;
+                ForwardDctQuantizeBAvx2(single.data(), firstTable.data());
+                ASSERT_EQ(single, firstExpected) << "one block, " << name;
+
+                ForwardDctQuantizeBPairAvx2(first.data(), firstTable.data(), second.data(),
+                                            secondTable.data());
+                ASSERT_EQ(first, firstExpected) << "first of a pair, " << name;
+                ASSERT_EQ(second, secondExpected) << "second of a pair, " << name;
+            }
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 // Huffman coding of one quantised block with AVX2: the 64 coefficients are put into zig-zag
-// order by byte shuffles, and their size categories, value bits, non-zero flags and even the
-// runs of zeros before them are formed sixteen at a time in that order, so the coder steps from
-// one non-zero coefficient to the next and reads its whole symbol and its bits at its zig-zag
-// position.  The symbols, their order and the checks are those of EncodeBlock.
+// order by byte shuffles, and their size categories, value bits and non-zero flags are formed
+// sixteen at a time in that order, so the coder steps from one non-zero coefficient to the next
+// and reads its bits at its zig-zag position.  Each position also holds 16 times the position
+// plus the size category, from which one subtraction gives the symbol with its run of zeros.
+// The symbols, their order and the checks are those of EncodeBlock.
 #include <immintrin.h>
 
 #include "avx2_target.h"
@@ -49,9 +50,10 @@ constexpr ZigZagShuffles kShuffles;
 
 struct PreparedBlock {
     alignas(32) uint16_t Bits[64]; // by zig-zag position: v, or v - 1 for negative v, cut to size
-    // By zig-zag position, for the non-zero AC coefficients: the symbol (run of zeros before it,
-    // modulo 16, and size category) plus 256 times the number of ZRL symbols that go first.
-    alignas(32) uint16_t Symbols[64];
+    // By zig-zag position k: 16 k + the size category.  For a coefficient whose predecessor
+    // sent (or the DC) sits at position p, subtracting 16 (p + 1) leaves 16 x run + size: the
+    // symbol (run modulo 16, size) plus 256 times the number of ZRL symbols that go first.
+    alignas(32) uint16_t PlacedSizes[64];
     uint64_t NonZero; // bit k: the AC coefficient at zig-zag position k is not 0
     bool TooLarge;    // an AC coefficient of -32768, which no size category holds
     bool LongRuns;    // a non-zero AC coefficient follows 16 or more zeros (needs ZRL symbols)
@@ -107,43 +109,20 @@ RASTRUM_AVX2 inline uint32_t NonZeroFlags(__m256i first, __m256i second) {
     return ~static_cast<uint32_t>(_mm256_movemask_epi8(ordered));
 }
 
-// The sequence of 16-bit elements held in `previous` then `x`, moved up by one: element 15 of
-// `previous` followed by elements 0 .. 14 of `x`.
-RASTRUM_AVX2 inline __m256i MoveUpOne(__m256i x, __m256i previous) {
-    const __m256i within = _mm256_bslli_epi128(x, 2);
-    // Element 7 of the low half into element 0 of the high half, element 15 of `previous` into
-    // element 0 of the low half.
-    const __m256i across = _mm256_bsrli_epi128(_mm256_permute2x128_si256(x, x, 0x08), 14);
-    const __m256i carried =
-        _mm256_bsrli_epi128(_mm256_permute2x128_si256(previous, previous, 0x81), 14);
-    return _mm256_or_si256(within, _mm256_or_si256(across, carried));
-}
-
-// Element 7 of each half in every element of that half.
-RASTRUM_AVX2 inline __m256i SpreadLast(__m256i x) {
-    return _mm256_shuffle_epi8(x, _mm256_set1_epi16(0x0F0E));
-}
-
-// The largest of elements 0 .. i in each element i of x (values 0 .. 64), and of `carry`.
-RASTRUM_AVX2 inline __m256i RunningLargest(__m256i x, __m256i carry) {
-    x = _mm256_max_epi16(x, _mm256_bslli_epi128(x, 2));
-    x = _mm256_max_epi16(x, _mm256_bslli_epi128(x, 4));
-    x = _mm256_max_epi16(x, _mm256_bslli_epi128(x, 8));
-    x = _mm256_max_epi16(x, SpreadLast(_mm256_permute2x128_si256(x, x, 0x08)));
-    return _mm256_max_epi16(x, carry);
-}
-
-// Symbols of sixteen zig-zag positions 16 j ..: each position p with a non-zero coefficient
-// is marked p + 1 (the DC's position always), the largest mark before a position is one more
-// than the position of the coefficient sent before it, and the run is the distance.
-RASTRUM_AVX2 inline __m256i SymbolsOf(__m256i marks, __m256i previousMarks, __m256i &carry,
-                                      __m256i positions, __m256i sizes) {
-    const __m256i latest = RunningLargest(MoveUpOne(marks, previousMarks), carry);
-    carry = SpreadLast(_mm256_permute2x128_si256(latest, latest, 0x11));
-    const __m256i run = _mm256_sub_epi16(positions, latest);
-    const __m256i symbol =
-        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(run, _mm256_set1_epi16(15)), 4), sizes);
-    return _mm256_or_si256(symbol, _mm256_slli_epi16(_mm256_srli_epi16(run, 4), 8));
+// True when a non-zero AC coefficient follows 16 or more zeros, given the non-zero flags in
+// zig-zag order (bit 0 standing for the DC): bit i of `zeroRuns` ends up set when positions
+// i .. i + 15 are all zero, and such a run needs ZRL symbols when a flag lies beyond it.
+inline bool HasLongRuns(uint64_t nonZero) {
+    uint64_t zeroRuns = ~nonZero;
+    zeroRuns &= zeroRuns >> 1;
+    zeroRuns &= zeroRuns >> 2;
+    zeroRuns &= zeroRuns >> 4;
+    zeroRuns &= zeroRuns >> 8;
+    if (zeroRuns == 0) {
+        return false;
+    }
+    const int firstRun = std::countr_zero(zeroRuns);
+    return firstRun + 16 < 64 && (nonZero >> (firstRun + 16)) != 0;
 }
 
 RASTRUM_AVX2 void Prepare(const int16_t *block, PreparedBlock &prepared) {
@@ -160,36 +139,36 @@ RASTRUM_AVX2 void Prepare(const int16_t *block, PreparedBlock &prepared) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i smallest = _mm256_set1_epi16(INT16_MIN);
     __m256i tooLarge = zero;
-    __m256i codedSymbols = zero;
-    __m256i previousMarks = zero;
-    __m256i carry = zero;
     for (int j = 0; j < 4; ++j) {
         __m256i sizes;
         __m256i bits;
         SizeAndBits(zigzag[j], sizes, bits);
-        const __m256i positions = _mm256_add_epi16(
-            _mm256_set1_epi16(static_cast<int16_t>(16 * j)),
-            _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-        __m256i marks = _mm256_andnot_si256(_mm256_cmpeq_epi16(zigzag[j], zero),
-                                            _mm256_add_epi16(positions, _mm256_set1_epi16(1)));
-        if (j == 0) {
-            marks = _mm256_or_si256(
-                marks, _mm256_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-        }
-        const __m256i symbols = SymbolsOf(marks, previousMarks, carry, positions, sizes);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(prepared.Symbols + 16 * j), symbols);
-        // Positions of zeros (and the DC's) carry symbols that are never sent.
-        codedSymbols = _mm256_or_si256(
-            codedSymbols, _mm256_andnot_si256(_mm256_cmpeq_epi16(zigzag[j], zero), symbols));
+        const __m256i placed =
+            _mm256_add_epi16(_mm256_set1_epi16(static_cast<int16_t>(256 * j)),
+                             _mm256_setr_epi16(0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176,
+                                               192, 208, 224, 240));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(prepared.PlacedSizes + 16 * j),
+                           _mm256_add_epi16(placed, sizes));
         _mm256_store_si256(reinterpret_cast<__m256i *>(prepared.Bits + 16 * j), bits);
         tooLarge = _mm256_or_si256(tooLarge, _mm256_cmpeq_epi16(zigzag[j], smallest));
-        previousMarks = marks;
     }
     prepared.NonZero = uint64_t{NonZeroFlags(zigzag[0], zigzag[1])} |
                        uint64_t{NonZeroFlags(zigzag[2], zigzag[3])} << 32;
     prepared.TooLarge = !_mm256_testz_si256(tooLarge, tooLarge);
-    prepared.LongRuns = !_mm256_testz_si256(codedSymbols, _mm256_set1_epi16(0x7F00));
+    prepared.LongRuns = HasLongRuns(prepared.NonZero | 1u);
 }
+
+// 16 (k + 1) by position k, read rather than computed: one load in the coder's loop takes the
+// place of three operations.
+struct NextPlaces {
+    uint16_t Of[64];
+    constexpr NextPlaces() : Of{} {
+        for (int k = 0; k < 64; ++k) {
+            Of[k] = static_cast<uint16_t>(16 * (k + 1));
+        }
+    }
+};
+constexpr NextPlaces kNextPlace;
 
 // The AC coefficients' symbols in zig-zag order, with ZRL symbols before runs of 16 or more
 // zeros; a block without such runs (most blocks) takes the form without their check.
@@ -197,10 +176,12 @@ template <bool LongRuns>
 RASTRUM_AVX2 inline int32_t CodeAcCoefficients(BitWriter &writer, const PreparedBlock &prepared,
                                                const HuffmanTable &ac) {
     uint64_t pending = prepared.NonZero;
+    size_t sentPlace = 16; // 16 (p + 1) for the position p of the coefficient sent last
     while (pending != 0) {
         const auto k = static_cast<size_t>(std::countr_zero(pending));
         pending &= pending - 1;
-        size_t symbol = prepared.Symbols[k];
+        size_t symbol = prepared.PlacedSizes[k] - sentPlace;
+        sentPlace = kNextPlace.Of[k];
         if constexpr (LongRuns) {
             if (symbol > 255) {
                 for (size_t zeroRuns = symbol >> 8; zeroRuns > 0; --zeroRuns) {

@@ -5,13 +5,16 @@
 #include "dispatch_table.h"
 #include "encoder.h"
 #include "frame_buffers.h"
+#include "mcu_transform.h"
 #include "progressive.h"
 
 namespace rastrum::encoder {
 
 int32_t ComputeCoefficients(CodecState &state) {
     const int16_t *quant[4] = {};
+    int32_t blockCounts[4] = {};
     for (int32_t c = 0; c < state.ComponentCount; ++c) {
+        blockCounts[c] = state.Components[c].HSampling * state.Components[c].VSampling;
         const int32_t selector = state.Components[c].QuantSelector;
         const QuantTable *table =
             selector >= 0 && selector < 4 ? state.QuantTableOfId[selector] : nullptr;
@@ -32,15 +35,7 @@ int32_t ComputeCoefficients(CodecState &state) {
                 dispatch.McuInput(state, column, row);
             }
             std::memcpy(stored, state.WorkArea, mcuValues * sizeof(int16_t));
-            int16_t *block = stored;
-            for (int32_t c = 0; c < state.ComponentCount; ++c) {
-                const int32_t blocks =
-                    state.Components[c].HSampling * state.Components[c].VSampling;
-                for (int32_t b = 0; b < blocks; ++b, block += 64) {
-                    dispatch.ActiveForwardDct(block);
-                    dispatch.ActiveQuantize(block, quant[c]);
-                }
-            }
+            TransformMcu(dispatch, stored, state.ComponentCount, blockCounts, quant);
         }
     }
     return CODEC_SUCCESS;

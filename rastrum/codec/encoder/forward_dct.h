@@ -27,6 +27,11 @@ void ForwardDctA(int16_t *block);
 void ForwardDctB(int16_t *block);
 // The same with AVX2, for records whose processor class gets the AVX2 routines.
 void ForwardDctBAvx2(int16_t *block);
+// ForwardDctBAvx2 followed by QuantizeAvx2 with `table`, in one pass; and the same for two
+// blocks at once, each with its own table.
+void ForwardDctQuantizeBAvx2(int16_t *block, const int16_t *table);
+void ForwardDctQuantizeBPairAvx2(int16_t *first, const int16_t *firstTable, int16_t *second,
+                                 const int16_t *secondTable);
 
 // The quantiser of both methods: each coefficient x becomes (x * r + 16384) >> 15 with r the
 // unsigned reciprocal at the same position, kept to 16 bits.

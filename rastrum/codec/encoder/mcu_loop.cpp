@@ -5,28 +5,29 @@
 #include "dispatch_table.h"
 #include "encoder.h"
 #include "marker_writer.h"
+#include "mcu_transform.h"
 
 namespace rastrum::encoder {
 
 namespace {
 
-// What one scan component needs for its blocks.
-struct ComponentCoding {
-    int32_t Blocks = 0;
-    const HuffmanTable *Dc = nullptr;
-    const HuffmanTable *Ac = nullptr;
-    const int16_t *Quant = nullptr;
+// What the scan's components need for their blocks, component by component.
+struct ScanCoding {
+    int32_t Blocks[4] = {};
+    const HuffmanTable *Dc[4] = {};
+    const HuffmanTable *Ac[4] = {};
+    const int16_t *Quant[4] = {};
 };
 
-int32_t LookUpTables(const CodecState &state, const ScanHeader &scan, ComponentCoding coding[4]) {
+int32_t LookUpTables(const CodecState &state, const ScanHeader &scan, ScanCoding &coding) {
     for (int32_t c = 0; c < scan.ScanComponentCount; ++c) {
         const FrameComponent &component = state.Components[scan.Components[c].FrameIndex];
         const uint8_t dcId = state.DcTableOfComponent[c];
         const uint8_t acId = state.AcTableOfComponent[c];
-        coding[c].Blocks = component.HSampling * component.VSampling;
-        coding[c].Dc = dcId < 4 ? state.DcTableOfId[dcId] : nullptr;
-        coding[c].Ac = acId < 4 ? state.AcTableOfId[acId] : nullptr;
-        if (coding[c].Dc == nullptr || coding[c].Ac == nullptr) {
+        coding.Blocks[c] = component.HSampling * component.VSampling;
+        coding.Dc[c] = dcId < 4 ? state.DcTableOfId[dcId] : nullptr;
+        coding.Ac[c] = acId < 4 ? state.AcTableOfId[acId] : nullptr;
+        if (coding.Dc[c] == nullptr || coding.Ac[c] == nullptr) {
             return CODEC_NO_HUFFMAN_TABLE;
         }
         const int32_t selector = component.QuantSelector;
@@ -35,28 +36,22 @@ int32_t LookUpTables(const CodecState &state, const ScanHeader &scan, ComponentC
         if (quant == nullptr) {
             return CODEC_NO_QUANT_TABLE;
         }
-        coding[c].Quant = quant->Entries;
+        coding.Quant[c] = quant->Entries;
     }
     return CODEC_SUCCESS;
 }
 
 // Codes the MCU now in the work area.
-int32_t CodeMcu(CodecState &state, ScanHeader &scan, const ComponentCoding coding[4],
-                int32_t blocks, bool transform) {
+int32_t CodeMcu(CodecState &state, ScanHeader &scan, const ScanCoding &coding, bool transform) {
     DispatchTable &dispatch = *state.Stream.Dispatch;
     int16_t *block = state.WorkArea;
     if (transform) {
-        for (int32_t b = 0; b < blocks; ++b) {
-            dispatch.ActiveForwardDct(block + 64 * b);
-        }
+        TransformMcu(dispatch, block, scan.ScanComponentCount, coding.Blocks, coding.Quant);
     }
     for (int32_t c = 0; c < scan.ScanComponentCount; ++c) {
-        for (int32_t b = 0; b < coding[c].Blocks; ++b, block += 64) {
-            if (transform) {
-                dispatch.ActiveQuantize(block, coding[c].Quant);
-            }
+        for (int32_t b = 0; b < coding.Blocks[c]; ++b, block += 64) {
             if (const int32_t result = dispatch.EncodeBlock(
-                    state.Stream, block, &scan.DcPredictor[c], *coding[c].Dc, *coding[c].Ac);
+                    state.Stream, block, &scan.DcPredictor[c], *coding.Dc[c], *coding.Ac[c]);
                 result != CODEC_SUCCESS) {
                 return result;
             }
@@ -86,13 +81,9 @@ int32_t CountRestart(CodecState &state, ScanHeader &scan) {
 }
 
 int32_t RunLoop(CodecState &state, ScanHeader &scan, bool restarts) {
-    ComponentCoding coding[4];
+    ScanCoding coding;
     if (const int32_t result = LookUpTables(state, scan, coding); result != CODEC_SUCCESS) {
         return result;
-    }
-    int32_t blocks = 0;
-    for (int32_t c = 0; c < scan.ScanComponentCount; ++c) {
-        blocks += coding[c].Blocks;
     }
     DispatchTable &dispatch = *state.Stream.Dispatch;
     // Planes of quantised coefficients (a zero flag word) go to the coder unchanged.
@@ -105,7 +96,7 @@ int32_t RunLoop(CodecState &state, ScanHeader &scan, bool restarts) {
             } else {
                 dispatch.McuInput(state, column, row);
             }
-            if (const int32_t result = CodeMcu(state, scan, coding, blocks, transform);
+            if (const int32_t result = CodeMcu(state, scan, coding, transform);
                 result != CODEC_SUCCESS) {
                 return result;
             }

@@ -12,12 +12,16 @@
 // in flight: every part but the first starts a few pixels early from no carry.  A carry fades
 // by a factor of ten per pixel, so the part's carry becomes bit for bit the true one before its
 // first pixel; the part before it tells whether it did, and when it did not the part is walked
-// again from the true carry.  Either way the outcome is that of the plain walk.
+// again from the true carry.  Either way the outcome is that of the plain walk.  With AVX2,
+// runs of three- and four-byte pixels are walked in the lanes of one vector, four parts at a
+// time, and checked as they go (flicker_run_lanes); other pixels use a chain per part in
+// registers and a check afterwards.
 #include "remove_flicker_row.h"
 
 #include "cpu_features.h"
 #include "flicker_pull.h"
 #include "flicker_run_check.h"
+#include "flicker_run_lanes.h"
 #include "three_channel_candidates.h"
 
 #include <immintrin.h>
@@ -52,9 +56,9 @@ constexpr size_t kMostPatience = 64;
 // One chunk of a row, prepared before any of its pixels is treated (a pixel's treatment
 // changes only its own bytes).
 struct Chunk {
-    // Per byte: current - above, current - below, whole numbers that single precision holds
-    // exactly (and half the size of doubles).
-    alignas(32) float Differences[2 * kChunkBytes];
+    // Per byte of a run: current minus the row on the carry's side, and one more value that
+    // the walk in lanes may read.
+    alignas(32) double Differences[kChunkBytes + 4];
     // Per pixel: the sums of current - above and of current - below over the channels when
     // their size exceeds C x T, else 0.
     alignas(32) int32_t StrongUp[kChunkPixels + 4];
@@ -113,28 +117,25 @@ void PrepareCandidates(const uint8_t *cur, const uint8_t *up, const uint8_t *dow
     std::memset(chunk.Candidate + pixels, 0, 8);
 }
 
-// The byte differences of `bytes` bytes, pairwise (above, below).
+// The byte differences cur - side of `bytes` bytes.
 __attribute__((always_inline)) inline void DifferencesOf(const uint8_t *__restrict cur,
-                                                         const uint8_t *__restrict up,
-                                                         const uint8_t *__restrict down,
-                                                         size_t bytes, float *__restrict to) {
+                                                         const uint8_t *__restrict side,
+                                                         size_t bytes, double *__restrict to) {
     for (size_t i = 0; i < bytes; ++i) {
-        to[2 * i] = float(int(cur[i]) - int(up[i]));
-        to[2 * i + 1] = float(int(cur[i]) - int(down[i]));
+        to[i] = double(int(cur[i]) - int(side[i]));
     }
 }
 
-__attribute__((target("avx2"))) void DifferencesAvx2(const uint8_t *cur, const uint8_t *up,
-                                                     const uint8_t *down, size_t bytes, float *to) {
-    DifferencesOf(cur, up, down, bytes, to);
+__attribute__((target("avx2"))) void DifferencesAvx2(const uint8_t *cur, const uint8_t *side,
+                                                     size_t bytes, double *to) {
+    DifferencesOf(cur, side, bytes, to);
 }
 
-void Differences(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t bytes,
-                 float *to) {
+void Differences(const uint8_t *cur, const uint8_t *side, size_t bytes, double *to) {
     if (Avx2Available()) {
-        DifferencesAvx2(cur, up, down, bytes, to);
+        DifferencesAvx2(cur, side, bytes, to);
     } else {
-        DifferencesOf(cur, up, down, bytes, to);
+        DifferencesOf(cur, side, bytes, to);
     }
 }
 
@@ -236,21 +237,22 @@ template <int kChannels> struct RowWalk {
         }
     }
 
-    // The carried sum of pixel j on `side` from `carry`, in the double computation's order.
-    __attribute__((always_inline)) double CarriedSum(double carry, size_t j, int side) const {
-        const float *difference = Prepared.Differences + 2 * j * size_t(Channels()) + size_t(side);
+    // The carried sum of pixel j on the run's side from `carry`, in the double computation's
+    // order.
+    __attribute__((always_inline)) double CarriedSum(double carry, size_t j) const {
+        const double *difference = Prepared.Differences + j * size_t(Channels());
         for (int k = 0; k < Channels(); ++k) {
-            carry += double(difference[2 * k]);
+            carry += difference[k];
         }
         return carry;
     }
 
     // The chain of a run without decisions: every pixel from `from` to `to` - 1 treated with
-    // its carry staying on `side`.  Keeps each pixel's carry and carried sum; returns the carry
+    // its carry staying on its side.  Keeps each pixel's carry and carried sum; returns the carry
     // after the last pixel.
-    double Chain(double carry, size_t from, size_t to, int side) {
+    double Chain(double carry, size_t from, size_t to) {
         for (size_t j = from; j < to; ++j) {
-            const double carried = CarriedSum(carry, j, side);
+            const double carried = CarriedSum(carry, j);
             Prepared.CarryIn[j] = carry;
             Prepared.Carried[j] = carried;
             carry = 0.1 * carried;
@@ -264,21 +266,21 @@ template <int kChannels> struct RowWalk {
     // others start early).
     template <size_t kParts, bool kKeep>
     __attribute__((always_inline)) void Chains(double (&carry)[kParts], const size_t (&at)[kParts],
-                                               size_t steps, int side) {
+                                               size_t steps) {
         double c0 = carry[0];
         double c1 = carry[1];
         double c2 = kParts > 2 ? carry[2] : 0.0;
         double c3 = kParts > 3 ? carry[3] : 0.0;
         for (size_t step = 0; step < steps; ++step) {
-            const double s0 = CarriedSum(c0, at[0] + step, side);
-            const double s1 = CarriedSum(c1, at[1] + step, side);
+            const double s0 = CarriedSum(c0, at[0] + step);
+            const double s1 = CarriedSum(c1, at[1] + step);
             double s2 = 0.0;
             double s3 = 0.0;
             if (kParts > 2) {
-                s2 = CarriedSum(c2, at[2] + step, side);
+                s2 = CarriedSum(c2, at[2] + step);
             }
             if (kParts > 3) {
-                s3 = CarriedSum(c3, at[3] + step, side);
+                s3 = CarriedSum(c3, at[3] + step);
             }
             Prepared.CarryIn[at[0] + step] = c0;
             Prepared.Carried[at[0] + step] = s0;
@@ -312,7 +314,7 @@ template <int kChannels> struct RowWalk {
     // The chain of pixels `from` .. `to` - 1 in kParts parts side by side.  The first part
     // walks kWarmUp pixels more while the others start early; then all parts walk `length`
     // pixels, and the last part the remainder.
-    template <size_t kParts> void ChainInParts(double carry, size_t from, size_t to, int side) {
+    template <size_t kParts> void ChainInParts(double carry, size_t from, size_t to) {
         const size_t length = (to - from - kWarmUp) / kParts;
         size_t at[kParts];
         double carries[kParts];
@@ -322,19 +324,19 @@ template <int kChannels> struct RowWalk {
             at[i] = from + i * length;
             carries[i] = 0.0;
         }
-        Chains<kParts, false>(carries, at, kWarmUp, side);
+        Chains<kParts, false>(carries, at, kWarmUp);
         double found[kParts];
         for (size_t i = 0; i < kParts; ++i) {
             found[i] = carries[i];
             at[i] += kWarmUp;
         }
-        Chains<kParts, true>(carries, at, length, side);
-        Chain(carries[kParts - 1], at[kParts - 1] + length, to, side);
+        Chains<kParts, true>(carries, at, length);
+        Chain(carries[kParts - 1], at[kParts - 1] + length, to);
         // Each part's early start is checked against the true carry at its first pixel.
         for (size_t i = 1; i < kParts; ++i) {
             const double before = 0.1 * Prepared.Carried[at[i] - 1];
             if (before != found[i]) {
-                Chain(before, at[i], to, side);
+                Chain(before, at[i], to);
                 return;
             }
         }
@@ -348,22 +350,33 @@ template <int kChannels> struct RowWalk {
         const int side = walker.Side;
         const size_t length = to - from;
         const size_t C = size_t(Channels());
-        Differences(Cur + from * C, Up + from * C, Down + from * C, length * C,
-                    Prepared.Differences + 2 * from * C);
-        if (length >= 4 * kShortestPart + kWarmUp) {
-            ChainInParts<4>(walker.Carry, from, to, side);
-        } else if (length >= 2 * kShortestPart + kWarmUp) {
-            ChainInParts<2>(walker.Carry, from, to, side);
+        const uint8_t *const partner = side == 0 ? Up : Down;
+        const int32_t *const other = side == 0 ? Prepared.StrongDown : Prepared.StrongUp;
+        size_t end = from;
+        double carry = walker.Carry;
+        Differences(Cur + from * C, partner + from * C, length * C,
+                    Prepared.Differences + from * C);
+        Prepared.Differences[to * C] = 0.0;
+        if ((kC == 3 || kC == 4) && Avx2Available()) {
+            const LaneRun run{Prepared.Differences, other, Strength, side == 0, kC, kLaneWarmUp};
+            end = WalkRunInLanesAvx2(run, from, to, carry);
         } else {
-            Chain(walker.Carry, from, to, side);
+            if (length >= 4 * kShortestPart + kWarmUp) {
+                ChainInParts<4>(walker.Carry, from, to);
+            } else if (length >= 2 * kShortestPart + kWarmUp) {
+                ChainInParts<2>(walker.Carry, from, to);
+            } else {
+                Chain(walker.Carry, from, to);
+            }
+            const RunCheck check{Prepared.CarryIn, Prepared.Carried, other, Strength, side == 0};
+            end = CheckRun(check, from, to);
+            if (end > from) {
+                carry = 0.1 * Prepared.Carried[end - 1];
+            }
         }
-        const RunCheck check{Prepared.CarryIn, Prepared.Carried,
-                             side == 0 ? Prepared.StrongDown : Prepared.StrongUp, Strength,
-                             side == 0};
-        const size_t end = CheckRun(check, from, to);
         if (end > from) {
             std::memset(Prepared.Mark + from, side == 1 ? kPartnerUp : kPartnerDown, end - from);
-            walker.Carry = 0.1 * Prepared.Carried[end - 1];
+            walker.Carry = carry;
         }
         return end;
     }

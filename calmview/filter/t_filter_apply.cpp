@@ -10,6 +10,18 @@
 
 namespace calmview {
 
+namespace {
+
+// Asks for the cache lines of a row of the input and of the result, which is written.
+void PrefetchRow(const uint8_t *input, uint8_t *output, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) {
+        __builtin_prefetch(input + at, 0, 3);
+        __builtin_prefetch(output + at, 1, 3);
+    }
+}
+
+} // namespace
+
 bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double domination,
                     bool showOnly) {
     if (CurrentPixels == nullptr || ApplyRunning) {
@@ -70,6 +82,10 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
         if (flicker) {
             const size_t below = size_t(i + 1) * rowLength;
             std::memcpy(output + below, input + below, rowLength);
+            if (i + 2 < Height) {
+                // The next row's copy finds both of its rows in the cache.
+                PrefetchRow(input + below + rowLength, output + below + rowLength, rowLength);
+            }
             RemoveFlickerRow(size_t(Width), Channels, threshold, flickL, domination, showOnly,
                              output + size_t(i) * rowLength);
         } else if (interpolation) {

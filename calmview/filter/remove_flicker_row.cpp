@@ -66,9 +66,11 @@ struct Chunk {
     // Per pixel of a run: the carry the pixel starts from and the carried sum.
     alignas(32) double CarryIn[kChunkPixels + 4];
     alignas(32) double Carried[kChunkPixels + 4];
-    uint8_t Candidate[kChunkPixels + 8]; // per pixel, 0 or 1, padded for word-wise skipping
-    uint8_t Mark[kChunkPixels + 32];     // per pixel: kUntouched, kPartnerUp or kPartnerDown
-    uint8_t Partner[kChunkBytes + 4];    // the marks per byte, for the treatment
+    // Per pixel, 0 or 1, and zeros after the chunk's last pixel for a search that reads 64.
+    uint8_t Candidate[kChunkPixels + 64];
+    // Per pixel: kUntouched, kPartnerUp or kPartnerDown, padded as the candidates.
+    uint8_t Mark[kChunkPixels + 64];
+    uint8_t Partner[kChunkBytes + 4]; // the marks per byte, for the treatment
 };
 
 template <int kChannels> struct ChannelCount {
@@ -114,7 +116,7 @@ void PrepareCandidates(const uint8_t *cur, const uint8_t *up, const uint8_t *dow
         done = groups * 32;
     }
     PrepareCandidates<kChannels>(cur, up, down, done, pixels, runtimeChannels, strength, chunk);
-    std::memset(chunk.Candidate + pixels, 0, 8);
+    std::memset(chunk.Candidate + pixels, 0, 64);
 }
 
 // The byte differences cur - side of `bytes` bytes.
@@ -137,6 +139,40 @@ void Differences(const uint8_t *cur, const uint8_t *side, size_t bytes, double *
     } else {
         DifferencesOf(cur, side, bytes, to);
     }
+}
+
+// Bit i set when flags[i] is zero, for i < 64.
+inline uint64_t ZeroFlags(const uint8_t *flags) {
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t bits = 0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const __m128i sixteen =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(flags + 16 * quarter));
+        bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero))))
+                << (16 * quarter);
+    }
+    return bits;
+}
+
+// The first pixel at or after j from where kLength flag bytes are zero, or `limit` when that
+// comes first.  Reads 64 flags from each position it looks at; no step depends on a load, so
+// the search runs at the speed of its loads.
+template <size_t kLength> inline size_t FirstGap(const uint8_t *flags, size_t j, size_t limit) {
+    static_assert(kLength > 0 && kLength <= 32 && (kLength & (kLength - 1)) == 0,
+                  "a power of two that leaves most of 64 flags to start in");
+    while (j < limit) {
+        // Bit i ends up set when flags i .. i + kLength - 1 are all zero; only starts up to
+        // 64 - kLength see all their flags.
+        uint64_t starts = ZeroFlags(flags + j);
+        for (size_t width = 1; width < kLength; width *= 2) {
+            starts &= starts >> width;
+        }
+        if (starts != 0) {
+            return std::min(limit, j + size_t(__builtin_ctzll(starts)));
+        }
+        j += 64 - kLength + 1;
+    }
+    return limit;
 }
 
 // The next pixel at or after j whose flag byte is not zero, or `pixels`.
@@ -384,17 +420,7 @@ template <int kChannels> struct RowWalk {
     // The first pixel at or after j from where kShortestRun pixels have no candidate, or
     // `limit`, whichever comes first: where a run most likely ends.
     size_t RunEnd(size_t j, size_t limit) const {
-        static_assert(kShortestRun == 8, "one word of candidate flags");
-        while (j < limit) {
-            uint64_t word;
-            std::memcpy(&word, Prepared.Candidate + j, sizeof word);
-            if (word == 0) {
-                return j;
-            }
-            // No gap starts at or before the last candidate of the word.
-            j += size_t((63 - __builtin_clzll(word)) / 8) + 1;
-        }
-        return limit;
+        return FirstGap<kShortestRun>(Prepared.Candidate, j, limit);
     }
 
     // Pixels `from` .. `Pixels` - 1.  A carry is followed step by step until it has stayed on
@@ -437,25 +463,9 @@ template <int kChannels> struct RowWalk {
 };
 
 // The end of the stretch of marked pixels that starts at `marked`: the first pixel of the
-// first 32 unmarked ones, or `pixels` (the marks are zero from `pixels` on for a word).
+// first 32 unmarked ones, or `pixels` (the marks are zero from `pixels` on).
 inline size_t StretchEnd(const uint8_t *marks, size_t marked, size_t pixels) {
-    size_t j = marked;
-    while (j < pixels) {
-        uint64_t words[4];
-        std::memcpy(words, marks + j, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-            return j;
-        }
-        // No gap starts at or before the last mark among these.
-        size_t lastMarked = 0;
-        for (size_t w = 0; w < 4; ++w) {
-            if (words[w] != 0) {
-                lastMarked = 8 * w + size_t((63 - __builtin_clzll(words[w])) / 8);
-            }
-        }
-        j += lastMarked + 1;
-    }
-    return pixels;
+    return FirstGap<32>(marks, marked, pixels);
 }
 
 // Spreads the marks of `count` three-byte pixels over their bytes, 16 pixels a step.
@@ -520,7 +530,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
         if (from >= count) {
             continue;
         }
-        std::memset(chunk.Mark + from, kUntouched, count - from + 32);
+        std::memset(chunk.Mark + from, kUntouched, count - from + 64);
         RowWalk<kChannels> walk{
             C, double(C) * pull.ThresholdD, chunk, count, row + offset, up + offset, down + offset};
         walk.WalkChunk(walker, from, runs);

@@ -8,15 +8,16 @@
 
 namespace calmview {
 
-// Pixels a part starts early: the difference between two carries on the same side shrinks
-// tenfold per pixel, and 24 pixels bring any carry (at most about 85) to within a few units of
-// its last bit, where the two nearly always meet.
-constexpr size_t kLaneWarmUp = 24;
+// Pixels a part starts early from a guessed carry: the difference between two carries on the
+// same side shrinks tenfold per pixel, and 8 pixels bring the guess (within about 1e-14) to a
+// few units of the carry's last bit, where the two nearly always meet.
+constexpr size_t kLaneWarmUp = 8;
 
 struct LaneRun {
     // Per byte of the chunk (pixel j, channel k at j x Channels + k): current minus the carry's
     // side, for the run's pixels, followed by one more readable value.
     const double *Differences;
+    const int32_t *Own;   // per pixel, the sum on the carry's side, or 0 when not beyond C x T
     const int32_t *Other; // per pixel, the other side's sum, or 0 when not beyond C x T
     double Strength;      // C x T
     bool TiesStay;        // the carry is on the side of the row above

@@ -1,9 +1,11 @@
 // A run is split into four parts, one per lane.  The carry fades by a factor of ten per pixel,
-// so a part started a few pixels early from no carry reaches the true carry bit for bit before
-// its first pixel; every part but the first starts that way, and the part before it tells
-// whether it did.  When it did not, the run is walked again from that part on with the true
-// carry.  Each lane adds its pixel's differences one at a time in channel order, as the
-// step-by-step computation does, so the sums are the very same doubles.
+// so a part started a few pixels early from a close guess reaches the true carry bit for bit
+// before its first pixel; every part but the first starts that way, and the part before it
+// tells whether it did.  The guess is the carry the pixels before the early start leave,
+// a tenth of each one's sum weighted by its distance, added in any order.  When it did not, the run
+// is walked again from that part on with the true carry.  Each lane adds its pixel's differences
+// one at a time in channel order, as the step-by-step computation does, so the sums are the very
+// same doubles.
 #include "flicker_run_lanes.h"
 
 #include <immintrin.h>
@@ -12,8 +14,36 @@ namespace calmview {
 
 namespace {
 
-// Every part but the first has at least this many pixels of its own.
-constexpr size_t kShortestPart = 8;
+// Pixels whose sums make the guess of a part's carry: the carry before them weighs 0.1^16 in
+// it, so the guess misses the true carry by about 1e-14 at most.  Every part but the first has
+// at least this many pixels of its own, so that they lie in the run.
+constexpr size_t kGuessPixels = 16;
+
+// 0.1^(16 - i) for the sum of the i-th of the pixels before the early start.
+struct GuessWeights {
+    alignas(32) double Of[kGuessPixels];
+    constexpr GuessWeights() : Of{} {
+        double weight = 0.1;
+        for (size_t i = kGuessPixels; i-- > 0;) {
+            Of[i] = weight;
+            weight *= 0.1;
+        }
+    }
+};
+constexpr GuessWeights kGuessWeights;
+
+// The guessed carry into pixel `start` of the run: from the own sums of the pixels before it.
+__attribute__((target("avx2"))) inline double GuessCarry(const int32_t *own, size_t start) {
+    const int32_t *sums = own + start - kGuessPixels;
+    __m256d total = _mm256_setzero_pd();
+    for (size_t i = 0; i < kGuessPixels; i += 4) {
+        const __m256d four =
+            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + i)));
+        total = _mm256_add_pd(total, _mm256_mul_pd(four, _mm256_load_pd(kGuessWeights.Of + i)));
+    }
+    const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(total), _mm256_extractf128_pd(total, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
+}
 
 // What one pass over a run found.
 struct LaneOutcome {
@@ -34,7 +64,7 @@ __attribute__((target("avx2"))) LaneOutcome WalkLanes(const LaneRun &run, size_t
     // Lane p walks pixel from + p x part + t at step t; lane 0 starts at the run's first pixel
     // with the true carry and owns the first `lead` + `part` pixels, every other lane owns the
     // `part` pixels after its first `lead` steps.  A short run is walked by lane 0 alone.
-    const size_t part = pixels >= run.WarmUp + 4 * kShortestPart ? (pixels - run.WarmUp) / 4 : 0;
+    const size_t part = pixels >= run.WarmUp + 4 * kGuessPixels ? (pixels - run.WarmUp) / 4 : 0;
     const size_t lead = pixels - 4 * part;
     const size_t steps = lead + part;
 
@@ -47,7 +77,10 @@ __attribute__((target("avx2"))) LaneOutcome WalkLanes(const LaneRun &run, size_t
     const double *const differences = run.Differences + from * kChannels;
     const size_t laneStride = part * kChannels;
 
-    __m256d carries = _mm256_setr_pd(carry, 0.0, 0.0, 0.0);
+    __m256d carries = part == 0 ? _mm256_setr_pd(carry, 0.0, 0.0, 0.0)
+                                : _mm256_setr_pd(carry, GuessCarry(run.Own, from + part),
+                                                 GuessCarry(run.Own, from + 2 * part),
+                                                 GuessCarry(run.Own, from + 3 * part));
     __m256d startCarries = carries; // each lane's carry into its first own pixel
     __m256d live = LaneMask(-1, 0); // lanes in their own pixels that have not failed
     __m256d failedCarry = zero;     // a failed lane's carry into the failing pixel

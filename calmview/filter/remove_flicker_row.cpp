@@ -394,7 +394,13 @@ template <int kChannels> struct RowWalk {
                     Prepared.Differences + from * C);
         Prepared.Differences[to * C] = 0.0;
         if ((kC == 3 || kC == 4) && Avx2Available()) {
-            const LaneRun run{Prepared.Differences, other, Strength, side == 0, kC, kLaneWarmUp};
+            const LaneRun run{Prepared.Differences,
+                              side == 0 ? Prepared.StrongUp : Prepared.StrongDown,
+                              other,
+                              Strength,
+                              side == 0,
+                              kC,
+                              kLaneWarmUp};
             end = WalkRunInLanesAvx2(run, from, to, carry);
         } else {
             if (length >= 4 * kShortestPart + kWarmUp) {

@@ -1,8 +1,8 @@
 // The walk of a run in vector lanes against the plain walk, pixel by pixel: where the run ends
 // (in the first part, in a later one, or not at all) and the carry into that pixel, bit for
 // bit.  Runs short enough for one lane and long enough for four, three- and four-byte pixels,
-// the carry on either side, and a warm-up too short for the parts to meet the true carry, so
-// that the walk must start again from a part.
+// the carry on either side, and no early start at all, so that the parts' guessed carries miss
+// the true ones and the walk must start again from a part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,15 +53,16 @@ size_t PlainWalk(const calmview::LaneRun &run, size_t from, size_t to, double &c
 // as large as the carried sum, a tie) at rate `failures`.
 struct RunData {
     std::vector<double> Differences;
+    std::vector<int32_t> Own; // the pixel's sum when beyond C x T, as the walk is given it
     std::vector<int32_t> Other;
 };
 
-RunData MakeRun(size_t pixels, int channels, double failures, uint32_t seed) {
+RunData MakeRun(size_t pixels, int channels, double strength, double failures, uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> channel(5, 60);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     RunData data{std::vector<double>(pixels * size_t(channels) + 4, 0.0),
-                 std::vector<int32_t>(pixels + 4, 0)};
+                 std::vector<int32_t>(pixels + 4, 0), std::vector<int32_t>(pixels + 4, 0)};
     for (size_t j = 0; j < pixels; ++j) {
         int sum = 0;
         for (int k = 0; k < channels; ++k) {
@@ -90,6 +91,11 @@ RunData MakeRun(size_t pixels, int channels, double failures, uint32_t seed) {
                 break;
             }
         }
+        int own = 0;
+        for (int k = 0; k < channels; ++k) {
+            own += int(data.Differences[j * size_t(channels) + size_t(k)]);
+        }
+        data.Own[j] = std::abs(own) > strength ? own : 0;
     }
     return data;
 }
@@ -102,13 +108,15 @@ TEST_P(FlickerRunLanes, EndAndCarryMatchThePlainWalk) {
     }
     const LaneCase &c = GetParam();
     size_t ended[3] = {0, 0, 0}; // runs ending in the first part, later, not at all
-    for (const size_t pixels : {size_t(9), size_t(40), size_t(57), size_t(150), size_t(512)}) {
+    for (const size_t pixels : {size_t(9), size_t(40), size_t(72), size_t(150), size_t(512)}) {
         for (const double failures : {0.0, 0.004, 0.02}) {
             for (uint32_t seed = 1; seed <= 12; ++seed) {
-                const RunData data = MakeRun(pixels, c.Channels, failures, seed);
+                const double strength = double(c.Channels) * 2.0;
+                const RunData data = MakeRun(pixels, c.Channels, strength, failures, seed);
                 const calmview::LaneRun run{data.Differences.data(),
+                                            data.Own.data(),
                                             data.Other.data(),
-                                            double(c.Channels) * 2.0,
+                                            strength,
                                             c.TiesStay,
                                             c.Channels,
                                             c.WarmUp};
@@ -141,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LaneCase{"c3_carry_above", 3, true, calmview::kLaneWarmUp},
                     LaneCase{"c4_carry_below", 4, false, calmview::kLaneWarmUp},
                     LaneCase{"c4_carry_above", 4, true, calmview::kLaneWarmUp},
-                    // Two pixels leave the parts' carries far from the true ones.
-                    LaneCase{"c3_parts_miss", 3, false, 2}, LaneCase{"c4_parts_miss", 4, true, 2}),
+                    // Without an early start the parts begin from their guesses, which are
+                    // close to the true carries but not always equal.
+                    LaneCase{"c3_parts_miss", 3, false, 0}, LaneCase{"c4_parts_miss", 4, true, 0}),
     [](const testing::TestParamInfo<LaneCase> &caseInfo) {
         return std::string(caseInfo.param.Name);
     });

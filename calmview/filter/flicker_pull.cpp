@@ -1,8 +1,10 @@
 // The pull is done in integers for the dominations 0, 0.25, 0.5, 0.75 and 1, where its double
-// form is exact, and in double for any other.
+// form is exact (for one half, with AVX2, in bytes), and in double for any other.
 #include "flicker_pull.h"
 
 #include "cpu_features.h"
+
+#include <immintrin.h>
 
 #include <cstdlib>
 
@@ -89,10 +91,69 @@ __attribute__((always_inline)) inline void PullQuartersOf(uint8_t *cur, uint8_t 
     }
 }
 
+__attribute__((target("avx2"))) inline __m256i Load32(const uint8_t *at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+}
+
+// floor((x + y) / 2) of unsigned bytes.
+__attribute__((target("avx2"))) inline __m256i FloorAverage(__m256i x, __m256i y) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(x, y),
+                           _mm256_and_si256(_mm256_xor_si256(x, y), _mm256_set1_epi8(1)));
+}
+
+// The pull for a domination of one half, on bytes.  Of a pulled pair, the higher value h and
+// the lower l become floor((h + l + T) / 2) and floor((h + l - T) / 2), whichever row each
+// belongs to; as h - l > T, both are averages of two bytes: h with l + T, and h - T with l.
+// Returns the bytes done, a multiple of 32.
+__attribute__((target("avx2"))) size_t PullHalfAvx2(uint8_t *cur, uint8_t *up, uint8_t *down,
+                                                    const uint8_t *partner, size_t bytes,
+                                                    int threshold) {
+    const __m256i T = _mm256_set1_epi8(static_cast<char>(threshold < 255 ? threshold : 255));
+    const __m256i markUp = _mm256_set1_epi8(kPartnerUp);
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i marks = Load32(partner + i);
+        const __m256i a = Load32(cur + i);
+        const __m256i u = Load32(up + i);
+        const __m256i d = Load32(down + i);
+        const __m256i withUp = _mm256_cmpeq_epi8(marks, markUp);
+        const __m256i b = _mm256_blendv_epi8(d, u, withUp);
+        const __m256i high = _mm256_max_epu8(a, b);
+        const __m256i low = _mm256_min_epu8(a, b);
+        // Marked, and the difference beyond T.
+        const __m256i pulled = _mm256_andnot_si256(
+            _mm256_or_si256(
+                _mm256_cmpeq_epi8(marks, zero),
+                _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(high, low), T), zero)),
+            _mm256_set1_epi8(-1));
+        const __m256i newHigh = FloorAverage(high, _mm256_adds_epu8(low, T));
+        const __m256i newLow = FloorAverage(_mm256_subs_epu8(high, T), low);
+        const __m256i aHigh = _mm256_cmpeq_epi8(high, a);
+        const __m256i newA = _mm256_blendv_epi8(newLow, newHigh, aHigh);
+        const __m256i newB = _mm256_blendv_epi8(newHigh, newLow, aHigh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(cur + i),
+                            _mm256_blendv_epi8(a, newA, pulled));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(up + i),
+                            _mm256_blendv_epi8(u, newB, _mm256_and_si256(pulled, withUp)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(down + i),
+                            _mm256_blendv_epi8(d, newB, _mm256_andnot_si256(withUp, pulled)));
+    }
+    return i;
+}
+
 // The same loops built for processors with AVX2.
 __attribute__((target("avx2"))) void PullQuartersAvx2(uint8_t *cur, uint8_t *up, uint8_t *down,
                                                       const uint8_t *partner, size_t bytes,
                                                       int quarters, int threshold) {
+    if (quarters == 2) {
+        const size_t done = PullHalfAvx2(cur, up, down, partner, bytes, threshold);
+        cur += done;
+        up += done;
+        down += done;
+        partner += done;
+        bytes -= done;
+    }
     PullQuartersOf(cur, up, down, partner, bytes, quarters, threshold);
 }
 

@@ -25,11 +25,11 @@ struct LaneRun {
     size_t WarmUp;        // kLaneWarmUp; shorter only to test the walk when parts miss
 };
 
-// Walks pixels `from` .. `to` - 1, the first starting from `carry`,
-// assuming each is treated with the carry staying on its side, and checks every pixel as the
-// step-by-step computation decides it: sums of one sign and neither zero, the carried sum without
-// its carry beyond C x T, and the carried sum the farther one (ties count as farther for the row
-// above). Returns the first pixel that fails, or `to`, and leaves in `carry` the carry into it.
+// Walks pixels `from` .. `to` - 1, the first starting from `carry`, assuming each is treated
+// with the carry staying on its side, and checks every pixel as the step-by-step computation
+// decides it: sums of one sign and neither zero, the carried sum without its carry beyond
+// C x T, and the carried sum the farther one (ties count as farther for the row above).
+// Returns the first pixel that fails, or `to`, and leaves in `carry` the carry into it.
 // Needs AVX2 (Avx2Available()).
 size_t WalkRunInLanesAvx2(const LaneRun &run, size_t from, size_t to, double &carry);
 

@@ -1,11 +1,11 @@
 // A run is split into four parts, one per lane.  The carry fades by a factor of ten per pixel,
 // so a part started a few pixels early from a close guess reaches the true carry bit for bit
 // before its first pixel; every part but the first starts that way, and the part before it
-// tells whether it did.  The guess is the carry the pixels before the early start leave,
-// a tenth of each one's sum weighted by its distance, added in any order.  When it did not, the run
-// is walked again from that part on with the true carry.  Each lane adds its pixel's differences
-// one at a time in channel order, as the step-by-step computation does, so the sums are the very
-// same doubles.
+// tells whether it did.  When it did not, the run is walked again from that part on with the
+// true carry.  The guess is the carry the pixels before the early start leave: a tenth of each
+// one's sum weighted by its distance, added in any order.  Each lane adds its pixel's
+// differences one at a time in channel order, as the step-by-step computation does, so the
+// sums are the very same doubles.
 #include "flicker_run_lanes.h"
 
 #include <immintrin.h>

@@ -252,25 +252,22 @@ template <int kChannels> struct RowWalk {
         const double other =
             double(walker.Side == 0 ? Prepared.StrongDown[j] : Prepared.StrongUp[j]);
         // Both sums of one sign and neither zero; the sums of this pixel alone both beyond
-        // C x T (the other one is zero when it is not).
-        if (!(carried * other > 0.0) || !(std::fabs(carried - walker.Carry) > Strength)) {
-            walker.Carry = 0.0;
-            walker.Carrying = false;
-            return;
-        }
+        // C x T (the other one is zero when it is not).  Where carries end and change sides
+        // at random the outcome cannot be foreseen, so it is chosen without branches.
+        const bool treated =
+            (carried * other > 0.0) & (std::fabs(carried - walker.Carry) > Strength);
         // The carry stays on its side when that sum is the farther one (a tie counts as
         // farther for the row above: ties pair with the row below).
         const double carriedSize = std::fabs(carried);
         const double otherSize = std::fabs(other);
         const bool stays =
-            carriedSize > otherSize || (carriedSize == otherSize && walker.Side == 0);
-        Prepared.Mark[j] = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
-        if (stays) {
-            walker.Carry = 0.1 * carried;
-        } else {
-            walker.Carry = 0.1 * other;
-            walker.Side ^= 1;
-        }
+            (carriedSize > otherSize) | ((carriedSize == otherSize) & (walker.Side == 0));
+        const uint8_t mark = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
+        Prepared.Mark[j] = treated ? mark : uint8_t(kUntouched);
+        const double next = 0.1 * (stays ? carried : other);
+        walker.Carry = treated ? next : 0.0;
+        walker.Side ^= int(treated & !stays);
+        walker.Carrying = treated;
     }
 
     // The carried sum of pixel j on the run's side from `carry`, in the double computation's

@@ -12,12 +12,16 @@
 // in flight: every part but the first starts a few pixels early from no carry.  A carry fades
 // by a factor of ten per pixel, so the part's carry becomes bit for bit the true one before its
 // first pixel; the part before it tells whether it did, and when it did not the part is walked
-// again from the true carry.  Either way the outcome is that of the plain walk.
+// again from the true carry.  Either way the outcome is that of the plain walk.  With AVX2,
+// runs of three- and four-byte pixels are walked in the lanes of one vector, four parts at a
+// time, and checked as they go (flicker_run_lanes); other pixels use a chain per part in
+// registers and a check afterwards.
 #include "remove_flicker_row.h"
 
 #include "cpu_features.h"
 #include "flicker_pull.h"
 #include "flicker_run_check.h"
+#include "flicker_run_lanes.h"
 #include "three_channel_candidates.h"
 
 #include <immintrin.h>
@@ -52,9 +56,9 @@ constexpr size_t kMostPatience = 64;
 // One chunk of a row, prepared before any of its pixels is treated (a pixel's treatment
 // changes only its own bytes).
 struct Chunk {
-    // Per byte: current - above, current - below, whole numbers that single precision holds
-    // exactly (and half the size of doubles).
-    alignas(32) float Differences[2 * kChunkBytes];
+    // Per byte of a run: current minus the row on the carry's side, and one more value that
+    // the walk in lanes may read.
+    alignas(32) double Differences[kChunkBytes + 4];
     // Per pixel: the sums of current - above and of current - below over the channels when
     // their size exceeds C x T, else 0.
     alignas(32) int32_t StrongUp[kChunkPixels + 4];
@@ -62,9 +66,11 @@ struct Chunk {
     // Per pixel of a run: the carry the pixel starts from and the carried sum.
     alignas(32) double CarryIn[kChunkPixels + 4];
     alignas(32) double Carried[kChunkPixels + 4];
-    uint8_t Candidate[kChunkPixels + 8]; // per pixel, 0 or 1, padded for word-wise skipping
-    uint8_t Mark[kChunkPixels + 32];     // per pixel: kUntouched, kPartnerUp or kPartnerDown
-    uint8_t Partner[kChunkBytes + 4];    // the marks per byte, for the treatment
+    // Per pixel, 0 or 1, and zeros after the chunk's last pixel for a search that reads 64.
+    uint8_t Candidate[kChunkPixels + 64];
+    // Per pixel: kUntouched, kPartnerUp or kPartnerDown, padded as the candidates.
+    uint8_t Mark[kChunkPixels + 64];
+    uint8_t Partner[kChunkBytes + 4]; // the marks per byte, for the treatment
 };
 
 template <int kChannels> struct ChannelCount {
@@ -110,32 +116,63 @@ void PrepareCandidates(const uint8_t *cur, const uint8_t *up, const uint8_t *dow
         done = groups * 32;
     }
     PrepareCandidates<kChannels>(cur, up, down, done, pixels, runtimeChannels, strength, chunk);
-    std::memset(chunk.Candidate + pixels, 0, 8);
+    std::memset(chunk.Candidate + pixels, 0, 64);
 }
 
-// The byte differences of `bytes` bytes, pairwise (above, below).
+// The byte differences cur - side of `bytes` bytes.
 __attribute__((always_inline)) inline void DifferencesOf(const uint8_t *__restrict cur,
-                                                         const uint8_t *__restrict up,
-                                                         const uint8_t *__restrict down,
-                                                         size_t bytes, float *__restrict to) {
+                                                         const uint8_t *__restrict side,
+                                                         size_t bytes, double *__restrict to) {
     for (size_t i = 0; i < bytes; ++i) {
-        to[2 * i] = float(int(cur[i]) - int(up[i]));
-        to[2 * i + 1] = float(int(cur[i]) - int(down[i]));
+        to[i] = double(int(cur[i]) - int(side[i]));
     }
 }
 
-__attribute__((target("avx2"))) void DifferencesAvx2(const uint8_t *cur, const uint8_t *up,
-                                                     const uint8_t *down, size_t bytes, float *to) {
-    DifferencesOf(cur, up, down, bytes, to);
+__attribute__((target("avx2"))) void DifferencesAvx2(const uint8_t *cur, const uint8_t *side,
+                                                     size_t bytes, double *to) {
+    DifferencesOf(cur, side, bytes, to);
 }
 
-void Differences(const uint8_t *cur, const uint8_t *up, const uint8_t *down, size_t bytes,
-                 float *to) {
+void Differences(const uint8_t *cur, const uint8_t *side, size_t bytes, double *to) {
     if (Avx2Available()) {
-        DifferencesAvx2(cur, up, down, bytes, to);
+        DifferencesAvx2(cur, side, bytes, to);
     } else {
-        DifferencesOf(cur, up, down, bytes, to);
+        DifferencesOf(cur, side, bytes, to);
     }
+}
+
+// Bit i set when flags[i] is zero, for i < 64.
+inline uint64_t ZeroFlags(const uint8_t *flags) {
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t bits = 0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const __m128i sixteen =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(flags + 16 * quarter));
+        bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero))))
+                << (16 * quarter);
+    }
+    return bits;
+}
+
+// The first pixel at or after j from where kLength flag bytes are zero, or `limit` when that
+// comes first.  Reads 64 flags from each position it looks at; no step depends on a load, so
+// the search runs at the speed of its loads.
+template <size_t kLength> inline size_t FirstGap(const uint8_t *flags, size_t j, size_t limit) {
+    static_assert(kLength > 0 && kLength <= 32 && (kLength & (kLength - 1)) == 0,
+                  "a power of two that leaves most of 64 flags to start in");
+    while (j < limit) {
+        // Bit i ends up set when flags i .. i + kLength - 1 are all zero; only starts up to
+        // 64 - kLength see all their flags.
+        uint64_t starts = ZeroFlags(flags + j);
+        for (size_t width = 1; width < kLength; width *= 2) {
+            starts &= starts >> width;
+        }
+        if (starts != 0) {
+            return std::min(limit, j + size_t(__builtin_ctzll(starts)));
+        }
+        j += 64 - kLength + 1;
+    }
+    return limit;
 }
 
 // The next pixel at or after j whose flag byte is not zero, or `pixels`.
@@ -215,42 +252,40 @@ template <int kChannels> struct RowWalk {
         const double other =
             double(walker.Side == 0 ? Prepared.StrongDown[j] : Prepared.StrongUp[j]);
         // Both sums of one sign and neither zero; the sums of this pixel alone both beyond
-        // C x T (the other one is zero when it is not).
-        if (!(carried * other > 0.0) || !(std::fabs(carried - walker.Carry) > Strength)) {
-            walker.Carry = 0.0;
-            walker.Carrying = false;
-            return;
-        }
+        // C x T (the other one is zero when it is not).  Where carries end and change sides
+        // at random the outcome cannot be foreseen, so it is chosen without branches.
+        const bool treated =
+            (carried * other > 0.0) & (std::fabs(carried - walker.Carry) > Strength);
         // The carry stays on its side when that sum is the farther one (a tie counts as
         // farther for the row above: ties pair with the row below).
         const double carriedSize = std::fabs(carried);
         const double otherSize = std::fabs(other);
         const bool stays =
-            carriedSize > otherSize || (carriedSize == otherSize && walker.Side == 0);
-        Prepared.Mark[j] = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
-        if (stays) {
-            walker.Carry = 0.1 * carried;
-        } else {
-            walker.Carry = 0.1 * other;
-            walker.Side ^= 1;
-        }
+            (carriedSize > otherSize) | ((carriedSize == otherSize) & (walker.Side == 0));
+        const uint8_t mark = (walker.Side == 1) == stays ? kPartnerUp : kPartnerDown;
+        Prepared.Mark[j] = treated ? mark : uint8_t(kUntouched);
+        const double next = 0.1 * (stays ? carried : other);
+        walker.Carry = treated ? next : 0.0;
+        walker.Side ^= int(treated & !stays);
+        walker.Carrying = treated;
     }
 
-    // The carried sum of pixel j on `side` from `carry`, in the double computation's order.
-    __attribute__((always_inline)) double CarriedSum(double carry, size_t j, int side) const {
-        const float *difference = Prepared.Differences + 2 * j * size_t(Channels()) + size_t(side);
+    // The carried sum of pixel j on the run's side from `carry`, in the double computation's
+    // order.
+    __attribute__((always_inline)) double CarriedSum(double carry, size_t j) const {
+        const double *difference = Prepared.Differences + j * size_t(Channels());
         for (int k = 0; k < Channels(); ++k) {
-            carry += double(difference[2 * k]);
+            carry += difference[k];
         }
         return carry;
     }
 
     // The chain of a run without decisions: every pixel from `from` to `to` - 1 treated with
-    // its carry staying on `side`.  Keeps each pixel's carry and carried sum; returns the carry
+    // its carry staying on its side.  Keeps each pixel's carry and carried sum; returns the carry
     // after the last pixel.
-    double Chain(double carry, size_t from, size_t to, int side) {
+    double Chain(double carry, size_t from, size_t to) {
         for (size_t j = from; j < to; ++j) {
-            const double carried = CarriedSum(carry, j, side);
+            const double carried = CarriedSum(carry, j);
             Prepared.CarryIn[j] = carry;
             Prepared.Carried[j] = carried;
             carry = 0.1 * carried;
@@ -264,21 +299,21 @@ template <int kChannels> struct RowWalk {
     // others start early).
     template <size_t kParts, bool kKeep>
     __attribute__((always_inline)) void Chains(double (&carry)[kParts], const size_t (&at)[kParts],
-                                               size_t steps, int side) {
+                                               size_t steps) {
         double c0 = carry[0];
         double c1 = carry[1];
         double c2 = kParts > 2 ? carry[2] : 0.0;
         double c3 = kParts > 3 ? carry[3] : 0.0;
         for (size_t step = 0; step < steps; ++step) {
-            const double s0 = CarriedSum(c0, at[0] + step, side);
-            const double s1 = CarriedSum(c1, at[1] + step, side);
+            const double s0 = CarriedSum(c0, at[0] + step);
+            const double s1 = CarriedSum(c1, at[1] + step);
             double s2 = 0.0;
             double s3 = 0.0;
             if (kParts > 2) {
-                s2 = CarriedSum(c2, at[2] + step, side);
+                s2 = CarriedSum(c2, at[2] + step);
             }
             if (kParts > 3) {
-                s3 = CarriedSum(c3, at[3] + step, side);
+                s3 = CarriedSum(c3, at[3] + step);
             }
             Prepared.CarryIn[at[0] + step] = c0;
             Prepared.Carried[at[0] + step] = s0;
@@ -312,7 +347,7 @@ template <int kChannels> struct RowWalk {
     // The chain of pixels `from` .. `to` - 1 in kParts parts side by side.  The first part
     // walks kWarmUp pixels more while the others start early; then all parts walk `length`
     // pixels, and the last part the remainder.
-    template <size_t kParts> void ChainInParts(double carry, size_t from, size_t to, int side) {
+    template <size_t kParts> void ChainInParts(double carry, size_t from, size_t to) {
         const size_t length = (to - from - kWarmUp) / kParts;
         size_t at[kParts];
         double carries[kParts];
@@ -322,19 +357,19 @@ template <int kChannels> struct RowWalk {
             at[i] = from + i * length;
             carries[i] = 0.0;
         }
-        Chains<kParts, false>(carries, at, kWarmUp, side);
+        Chains<kParts, false>(carries, at, kWarmUp);
         double found[kParts];
         for (size_t i = 0; i < kParts; ++i) {
             found[i] = carries[i];
             at[i] += kWarmUp;
         }
-        Chains<kParts, true>(carries, at, length, side);
-        Chain(carries[kParts - 1], at[kParts - 1] + length, to, side);
+        Chains<kParts, true>(carries, at, length);
+        Chain(carries[kParts - 1], at[kParts - 1] + length, to);
         // Each part's early start is checked against the true carry at its first pixel.
         for (size_t i = 1; i < kParts; ++i) {
             const double before = 0.1 * Prepared.Carried[at[i] - 1];
             if (before != found[i]) {
-                Chain(before, at[i], to, side);
+                Chain(before, at[i], to);
                 return;
             }
         }
@@ -348,22 +383,39 @@ template <int kChannels> struct RowWalk {
         const int side = walker.Side;
         const size_t length = to - from;
         const size_t C = size_t(Channels());
-        Differences(Cur + from * C, Up + from * C, Down + from * C, length * C,
-                    Prepared.Differences + 2 * from * C);
-        if (length >= 4 * kShortestPart + kWarmUp) {
-            ChainInParts<4>(walker.Carry, from, to, side);
-        } else if (length >= 2 * kShortestPart + kWarmUp) {
-            ChainInParts<2>(walker.Carry, from, to, side);
+        const uint8_t *const partner = side == 0 ? Up : Down;
+        const int32_t *const other = side == 0 ? Prepared.StrongDown : Prepared.StrongUp;
+        size_t end = from;
+        double carry = walker.Carry;
+        Differences(Cur + from * C, partner + from * C, length * C,
+                    Prepared.Differences + from * C);
+        Prepared.Differences[to * C] = 0.0;
+        if ((kC == 3 || kC == 4) && Avx2Available()) {
+            const LaneRun run{Prepared.Differences,
+                              side == 0 ? Prepared.StrongUp : Prepared.StrongDown,
+                              other,
+                              Strength,
+                              side == 0,
+                              kC,
+                              kLaneWarmUp};
+            end = WalkRunInLanesAvx2(run, from, to, carry);
         } else {
-            Chain(walker.Carry, from, to, side);
+            if (length >= 4 * kShortestPart + kWarmUp) {
+                ChainInParts<4>(walker.Carry, from, to);
+            } else if (length >= 2 * kShortestPart + kWarmUp) {
+                ChainInParts<2>(walker.Carry, from, to);
+            } else {
+                Chain(walker.Carry, from, to);
+            }
+            const RunCheck check{Prepared.CarryIn, Prepared.Carried, other, Strength, side == 0};
+            end = CheckRun(check, from, to);
+            if (end > from) {
+                carry = 0.1 * Prepared.Carried[end - 1];
+            }
         }
-        const RunCheck check{Prepared.CarryIn, Prepared.Carried,
-                             side == 0 ? Prepared.StrongDown : Prepared.StrongUp, Strength,
-                             side == 0};
-        const size_t end = CheckRun(check, from, to);
         if (end > from) {
             std::memset(Prepared.Mark + from, side == 1 ? kPartnerUp : kPartnerDown, end - from);
-            walker.Carry = 0.1 * Prepared.Carried[end - 1];
+            walker.Carry = carry;
         }
         return end;
     }
@@ -371,17 +423,7 @@ template <int kChannels> struct RowWalk {
     // The first pixel at or after j from where kShortestRun pixels have no candidate, or
     // `limit`, whichever comes first: where a run most likely ends.
     size_t RunEnd(size_t j, size_t limit) const {
-        static_assert(kShortestRun == 8, "one word of candidate flags");
-        while (j < limit) {
-            uint64_t word;
-            std::memcpy(&word, Prepared.Candidate + j, sizeof word);
-            if (word == 0) {
-                return j;
-            }
-            // No gap starts at or before the last candidate of the word.
-            j += size_t((63 - __builtin_clzll(word)) / 8) + 1;
-        }
-        return limit;
+        return FirstGap<kShortestRun>(Prepared.Candidate, j, limit);
     }
 
     // Pixels `from` .. `Pixels` - 1.  A carry is followed step by step until it has stayed on
@@ -424,25 +466,9 @@ template <int kChannels> struct RowWalk {
 };
 
 // The end of the stretch of marked pixels that starts at `marked`: the first pixel of the
-// first 32 unmarked ones, or `pixels` (the marks are zero from `pixels` on for a word).
+// first 32 unmarked ones, or `pixels` (the marks are zero from `pixels` on).
 inline size_t StretchEnd(const uint8_t *marks, size_t marked, size_t pixels) {
-    size_t j = marked;
-    while (j < pixels) {
-        uint64_t words[4];
-        std::memcpy(words, marks + j, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-            return j;
-        }
-        // No gap starts at or before the last mark among these.
-        size_t lastMarked = 0;
-        for (size_t w = 0; w < 4; ++w) {
-            if (words[w] != 0) {
-                lastMarked = 8 * w + size_t((63 - __builtin_clzll(words[w])) / 8);
-            }
-        }
-        j += lastMarked + 1;
-    }
-    return pixels;
+    return FirstGap<32>(marks, marked, pixels);
 }
 
 // Spreads the marks of `count` three-byte pixels over their bytes, 16 pixels a step.
@@ -507,7 +533,7 @@ void FilterRow(size_t width, int runtimeChannels, const Pull &pull, uint8_t *row
         if (from >= count) {
             continue;
         }
-        std::memset(chunk.Mark + from, kUntouched, count - from + 32);
+        std::memset(chunk.Mark + from, kUntouched, count - from + 64);
         RowWalk<kChannels> walk{
             C, double(C) * pull.ThresholdD, chunk, count, row + offset, up + offset, down + offset};
         walk.WalkChunk(walker, from, runs);

@@ -1,4 +1,5 @@
 // TFilter::Apply: the driver of a filter run.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -9,6 +10,18 @@
 
 namespace calmview {
 
+namespace {
+
+// Asks for the cache lines of a row of the input and of the result, which is written.
+void PrefetchRow(const uint8_t *input, uint8_t *output, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) {
+        __builtin_prefetch(input + at, 0, 3);
+        __builtin_prefetch(output + at, 1, 3);
+    }
+}
+
+} // namespace
+
 bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double domination,
                     bool showOnly) {
     if (CurrentPixels == nullptr || ApplyRunning) {
@@ -16,10 +29,23 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
     }
     const size_t rowLength = size_t(Width) * size_t(Channels);
     const size_t bytes = rowLength * size_t(Height);
-    // Allocated before the buffers rotate, so that without memory the picture stays as it was.
-    PixelBuffer result = AllocatePixels(bytes);
-    if (!result) {
-        return false;
+    // The buffer the rotation would release (the old result when the input is the undo side,
+    // the old undo side when the input is the result) has the picture's size and takes the new
+    // result; writing into memory that is already in use spares the system handing out fresh
+    // pages on every run.  Only a first run allocates, before the buffers rotate, so that
+    // without memory the picture stays as it was.
+    PixelBuffer *const released = CurrentPixels == PreviousPixels.get() ? &ResultPixels
+                                  : CurrentPixels == ResultPixels.get() ? &PreviousPixels
+                                                                        : nullptr;
+    const bool reused = released != nullptr && *released;
+    PixelBuffer result;
+    if (reused) {
+        result = std::move(*released);
+    } else {
+        result = AllocatePixels(bytes);
+        if (!result) {
+            return false;
+        }
     }
     // The interpolation reads the input, which stays as it is, and writes into the result.
     std::optional<CombInterpolation> interpolation;
@@ -28,6 +54,10 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
             interpolation.emplace(CurrentPixels, result.get(), size_t(Width), Height, Channels,
                                   threshold, KeptField, showOnly);
         } catch (const std::bad_alloc &) {
+            // A reused buffer goes back where it was taken from; the picture is unchanged.
+            if (reused) {
+                *released = std::move(result);
+            }
             return false;
         }
     }
@@ -40,14 +70,24 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
 
     // Every kind starts from a copy of the input: flicker removal then works in place, the
     // interpolation replaces some pixels, and the other kinds give the input unchanged.
-    std::memcpy(ResultPixels.get(), input, bytes);
+    // Flicker removal copies each row just before the row above it is treated (which may
+    // change it), so that the copy is still in the cache when the treatment reads it.
+    uint8_t *const output = ResultPixels.get();
+    const bool flicker = kind == kFlickerFilterKind;
+    std::memcpy(output, input, flicker ? rowLength * size_t(std::min(Height, 2)) : bytes);
 
     ApplyRunning = true;
     for (int i = 1; i <= Height - 2; ++i) {
         ReportProgress(ProgressPanel, i, Height);
-        if (kind == kFlickerFilterKind) {
+        if (flicker) {
+            const size_t below = size_t(i + 1) * rowLength;
+            std::memcpy(output + below, input + below, rowLength);
+            if (i + 2 < Height) {
+                // The next row's copy finds both of its rows in the cache.
+                PrefetchRow(input + below + rowLength, output + below + rowLength, rowLength);
+            }
             RemoveFlickerRow(size_t(Width), Channels, threshold, flickL, domination, showOnly,
-                             ResultPixels.get() + size_t(i) * rowLength);
+                             output + size_t(i) * rowLength);
         } else if (interpolation) {
             interpolation->Row(i);
         }

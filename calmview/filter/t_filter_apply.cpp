@@ -70,22 +70,27 @@ bool TFilter::Apply(int32_t kind, uint16_t threshold, uint16_t flickL, double do
 
     // Every kind starts from a copy of the input: flicker removal then works in place, the
     // interpolation replaces some pixels, and the other kinds give the input unchanged.
-    // Flicker removal copies each row just before the row above it is treated (which may
-    // change it), so that the copy is still in the cache when the treatment reads it.
+    // Flicker removal in a reused buffer copies each row just before the row above it is
+    // treated (which may change it), so that the copy is still in the cache when the treatment
+    // reads it.  A fresh buffer is filled whole first: Redo during the run shows the result
+    // being made, and that must never be memory nobody wrote.
     uint8_t *const output = ResultPixels.get();
     const bool flicker = kind == kFlickerFilterKind;
-    std::memcpy(output, input, flicker ? rowLength * size_t(std::min(Height, 2)) : bytes);
+    const bool rowByRow = flicker && reused;
+    std::memcpy(output, input, rowByRow ? rowLength * size_t(std::min(Height, 2)) : bytes);
 
     ApplyRunning = true;
     for (int i = 1; i <= Height - 2; ++i) {
         ReportProgress(ProgressPanel, i, Height);
-        if (flicker) {
+        if (rowByRow) {
             const size_t below = size_t(i + 1) * rowLength;
             std::memcpy(output + below, input + below, rowLength);
             if (i + 2 < Height) {
                 // The next row's copy finds both of its rows in the cache.
                 PrefetchRow(input + below + rowLength, output + below + rowLength, rowLength);
             }
+        }
+        if (flicker) {
             RemoveFlickerRow(size_t(Width), Channels, threshold, flickL, domination, showOnly,
                              output + size_t(i) * rowLength);
         } else if (interpolation) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -173,6 +174,39 @@ TEST(WorkingImageBusy, LoadsAndRunsAreRefusedDuringARun) {
     EXPECT_EQ(pump.Results, (std::vector<int>{calmview::kLoadBusy, calmview::kLoadBusy, 0}));
     EXPECT_FALSE(image.Applying());
     EXPECT_EQ(engine_test::CurrentPicture(image), Rows(100, 155, 145));
+}
+
+// Redo during a run shows the result being made.  In a run that needs a fresh buffer, rows the
+// filter has not reached yet must be the input's, never memory nobody wrote.
+TEST(WorkingImageBusy, RedoDuringAFirstRunShowsTheInputBelowTheTreatedRows) {
+    constexpr int kWidth = 4;
+    constexpr int kHeight = 8;
+    std::vector<uint8_t> picture;
+    for (int row = 0; row < kHeight; ++row) {
+        picture.insert(picture.end(), kWidth * 3, static_cast<uint8_t>(row % 2 ? 200 : 100 + row));
+    }
+    struct RedoOnFirstRow : calmview::EventPump {
+        TFilter *Image = nullptr;
+        std::vector<uint8_t> Seen;
+        void ProcessPendingEvents() override {
+            if (Seen.empty()) {
+                EXPECT_TRUE(Image->Redo());
+                Seen = engine_test::CurrentPicture(*Image);
+            }
+        }
+    };
+    TFilter image;
+    MemoryView view;
+    engine_test::LoadPicture(image, view, kWidth, kHeight, picture);
+    RedoOnFirstRow pump;
+    pump.Image = &image;
+    image.Events = &pump;
+    ASSERT_TRUE(image.Apply(10, 10, 5, 0.5, false));
+    ASSERT_EQ(pump.Seen.size(), picture.size());
+    // Row 1 was treated and may have changed row 2; rows 3 and below are untouched input.
+    const size_t untouched = 3 * kWidth * 3;
+    EXPECT_TRUE(std::equal(pump.Seen.begin() + untouched, pump.Seen.end(),
+                           picture.begin() + untouched));
 }
 
 void WriteBmpWithQt(const std::string &path, const QImage &picture) {

@@ -34,9 +34,6 @@ int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const
 
     for (int32_t k = 1; k <= 63;) {
         if constexpr (Wide) {
-            if (reader.Count() < kStepBits) {
-                reader.FillWide();
-            }
             if (reader.HeldRun<KeepCoefficients>(ac, block, k)) {
                 break;
             }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "entropy_decoder.h"
+#include "wide_ac_table.h"
 
 namespace rastrum {
 
@@ -37,6 +38,24 @@ inline int32_t Extend(uint32_t valueBits, int32_t size) {
     const int32_t span = (1 << size) - 1;
     return bits <= (span >> 1) ? bits - span : bits;
 }
+
+// The entry of the wide look-up for the top bits of a held register.
+struct WideLookup {
+    const WideAcTable &Table;
+    uint32_t Entry(uint64_t bits) const { return Table.Entries[bits >> (64 - kWideLookupBits)]; }
+};
+
+// The same kind of entry from a table's own 8-bit look-up, for decoders without a wide table:
+// symbols whose code and value bits fit in 8 bits are finished by the look-up, all others
+// (codes over 8 bits with taken bits 0) take the general step.
+struct ShortLookup {
+    const HuffmanTable &Table;
+    uint32_t Entry(uint64_t bits) const {
+        const auto fast = static_cast<uint32_t>(Table.FastLookup[bits >> 56]);
+        const bool other = (fast & 0xF000) == 0 || (fast & 255) > 8;
+        return other ? (fast & 0xFFFF) | kWideEntryOther : fast;
+    }
+};
 
 class BlockBitReader {
   public:
@@ -106,29 +125,39 @@ class BlockBitReader {
 
     // Decodes AC coefficients of a block from zig-zag index k on, for as long as 32 bits can be
     // held with appends that meet no marker.  The held bits sit at the top of a local register
-    // (the next code is always its top 8 bits), and below them the register may already carry
-    // the bits of bytes not yet counted; they are the bytes that follow, so appending them again
-    // changes nothing.  Eight bytes are appended before every pair of symbols: 56 bits or more
-    // are then held, enough for two symbols of up to 8 code bits and 15 value bits, and a longer
-    // first symbol is followed by a test.  Each symbol consumes its code and value bits with
-    // one shift, the value is cut out of the bits it leaves behind.  True when an end of block
-    // was decoded; false with k at the next index when the block is complete or the refilling
-    // path has to take over.
-    template <bool KeepCoefficients>
-    bool HeldRun(const HuffmanTable &ac, int16_t *block, int32_t &k) {
+    // (the next code is always at its top), and below them the register may already carry the
+    // bits of bytes not yet counted; they are the bytes that follow, so appending them again
+    // changes nothing.  Eight bytes are appended before every three symbols: 56 bits or more
+    // are then held, enough for three symbols that the look-up finishes alone (at most 11 code
+    // and value bits each); after a longer one a test decides.  Such a symbol costs one look-up,
+    // one shift and one store.  True when an end of block was decoded; false with k at the next
+    // index when the block is complete or the refilling path has to take over.
+    template <bool KeepCoefficients, typename Lookup>
+    bool HeldRun(const HuffmanTable &ac, const Lookup &lookup, int16_t *block, int32_t &k) {
         int32_t count = count_;
         uint64_t bits = count > 0 ? accumulator_ << (64 - count) : 0; // count is 0..63 here
         uint8_t *pos = pos_;
         const uint8_t *const limit = limit_;
         // 0: go on, 1: end of block decoded, 2: the block is complete.
         auto step = [&]() -> int32_t {
-            const int32_t fast = ac.FastLookup[bits >> 56];
-            int32_t total = fast & 255; // code and value bits
-            int32_t size = (fast >> 12) & 15;
-            int32_t run = (fast >> 8) & 15;
-            if (fast == 0) {
-                // Codes of 9 to 16 bits by the per-length search on the top 17 bits; one that
-                // matches no length takes 17 bits and decodes as symbol 0.
+            const uint32_t entry = lookup.Entry(bits);
+            if ((entry & kWideEntryOther) == 0) {
+                const auto total = static_cast<int32_t>(entry & 63);
+                bits <<= total;
+                count -= total;
+                k += static_cast<int32_t>(entry >> 8) & 15;
+                if constexpr (KeepCoefficients) {
+                    block[kZigZagToNatural[k]] = static_cast<int16_t>(entry >> 16);
+                }
+                ++k;
+                return k > 63 ? 2 : 0;
+            }
+            auto total = static_cast<int32_t>(entry & 63); // code and value bits
+            auto size = static_cast<int32_t>(entry >> 12) & 15;
+            auto run = static_cast<int32_t>(entry >> 8) & 15;
+            if (total == 0) {
+                // Longer codes by the per-length search on the top 17 bits; one that matches
+                // no length takes 17 bits and decodes as symbol 0.
                 const int32_t next = static_cast<int32_t>(bits >> 47);
                 int32_t length = 9;
                 int32_t code = next >> 8;
@@ -143,7 +172,7 @@ class BlockBitReader {
                 run = symbol >> 4;
                 total = length + size;
             }
-            // The value bits are the lowest `size` bits of the consumed ones rotated down.
+            // The value bits are the lowest `size` bits of the taken ones rotated down.
             const auto valueBits =
                 static_cast<uint32_t>(std::rotl(bits, total)) & ((1u << size) - 1u);
             bits <<= total;
@@ -168,11 +197,12 @@ class BlockBitReader {
                 uint64_t word = 0;
                 std::memcpy(&word, pos, sizeof word);
                 word = __builtin_bswap64(word);
-                const int32_t added = (63 - count) & ~7; // 0..56 bits of whole bytes
-                // 0xFF bytes are the zero bytes of the complement; bytes not counted are set.
-                const uint64_t complement = ~word | (~uint64_t{0} >> added);
+                // Any 0xFF among the eight bytes (a zero byte of the complement) sends the
+                // append the byte-wise way.
+                const uint64_t complement = ~word;
                 if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) ==
                     0) {
+                    const int32_t added = (63 - count) & ~7; // 0..56 bits of whole bytes
                     bits |= word >> count;
                     pos += added >> 3;
                     count += added;
@@ -186,6 +216,9 @@ class BlockBitReader {
                 break;
             }
             state = step();
+            if (state == 0 && count >= kStepBits) {
+                state = step();
+            }
             if (state == 0 && count >= kStepBits) {
                 state = step();
             }

@@ -4,15 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "rastrum.h"
 #include "scan_geometry.h"
+#include "wide_ac_table.h"
 
 namespace rastrum {
 
 struct SequentialBlockPlan {
     const HuffmanTable *Dc = nullptr;
     const HuffmanTable *Ac = nullptr;
+    const WideAcTable *WideAc = nullptr; // with the wide block decoder only
     int32_t *Predictor = nullptr;
     const int16_t *Quant = nullptr;
     int32_t FrameIndex = 0;
@@ -26,9 +29,13 @@ struct SequentialMcuPlan {
     int32_t Count = 0;
     bool Raw = false;
     SequentialBlockPlan Blocks[kMaxMcuBlocks];
+    // The wide look-ups of the scan's AC tables, one per component at most, when the record's
+    // table holds the wide block decoder.
+    std::unique_ptr<WideAcTable[]> WideAcTables;
 };
 
-// Lists the blocks of one MCU of a scan that SequentialGeometry accepted.
+// Lists the blocks of one MCU of a scan that SequentialGeometry accepted, and builds the wide
+// AC look-ups where the wide block decoder will use them.
 void PlanSequentialMcu(const CodecState &state, ScanHeader &scan, const ScanGeometry &geometry,
                        SequentialMcuPlan &plan);
 

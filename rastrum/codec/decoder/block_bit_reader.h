@@ -306,11 +306,10 @@ class BlockBitReader {
 
   private:
     // Appends single bytes to the top-aligned register of HeldRun up to 56 held bits, taking
-    // stuffed zeros out; stops at a marker or the end of the buffered bytes.  Bits below the
-    // held ones that a word append left there are cleared first: a stuffed zero may sit among
-    // them.
+    // stuffed zeros out; stops at a marker or the end of the buffered bytes.  The bits a word
+    // append left below the held ones are those of the same bytes: it appends only words
+    // without 0xFF, so no stuffed zero is among them.
     void AppendBytes(uint64_t &bits, int32_t &count, uint8_t *&pos) const {
-        bits = count > 0 ? (bits >> (64 - count)) << (64 - count) : 0;
         while (count < 56 && pos < limit_) {
             const uint8_t byte = *pos;
             if (byte == 0xFF) {

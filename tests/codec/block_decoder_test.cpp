@@ -12,6 +12,7 @@
 #include "codec/entropy_stream_builder.h"
 #include "entropy_decoder.h"
 #include "file_stream.h"
+#include "sequential_mcu.h"
 #include "support/jpeg_fixtures.h"
 #include "wide_ac_table.h"
 
@@ -117,12 +118,21 @@ const Decoder kDecoders[] = {{"DecodeBlock", rastrum::DecodeBlockPlain},
 using BlockRoutine = std::function<int32_t(CodecStream &, const HuffmanTable &,
                                            const HuffmanTable &, int32_t *, int16_t *)>;
 
-// The decoder the sequential MCU loop runs on a processor with AVX2, with a wide look-up built
-// from the AC table it is given.
+// The decoder the sequential MCU loop runs on a processor with AVX2, here over an MCU of one
+// block, with a wide look-up built from the AC table it is given.
 BlockRoutine WithWideLookUp(const rastrum::WideAcTable &wide) {
     return [&wide](CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                    int32_t *predictor, int16_t *block) {
-        return rastrum::DecodeBlockWideTable(stream, dc, ac, wide, predictor, block);
+        rastrum::SequentialMcuPlan plan;
+        plan.Count = 1;
+        plan.Blocks[0].Dc = &dc;
+        plan.Blocks[0].Ac = &ac;
+        plan.Blocks[0].WideAc = &wide;
+        plan.Blocks[0].Predictor = predictor;
+        int32_t decoded = 0;
+        const int32_t result = rastrum::DecodeMcuWideTable(stream, plan, block, decoded);
+        EXPECT_EQ(decoded, result < 0 ? 0 : 1);
+        return result;
     };
 }
 

@@ -8,8 +8,6 @@
 
 namespace rastrum {
 
-struct WideAcTable;
-
 // Result of the bit reader when a marker stops the stream and fewer bits than wanted are held.
 inline constexpr int32_t kMarkerStop = 100;
 
@@ -64,10 +62,6 @@ int32_t DecodeBlockWide(CodecStream &stream, const HuffmanTable &dc, const Huffm
                         int32_t *predictor, int16_t *block);
 int32_t SkipBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                       int32_t *predictor, int16_t *block);
-// DecodeBlockWide with the AC table's 11-bit look-up (BuildWideAcTable of `ac`), which finishes
-// most symbols, value included, in one step: the same results.
-int32_t DecodeBlockWideTable(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
-                             const WideAcTable &wide, int32_t *predictor, int16_t *block);
 
 // Progressive block decoders; `block` is the block's slot in CoefficientStore.
 int32_t DecodeDcFirst(CodecStream &stream, const ScanHeader &scan, const HuffmanTable &dc,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "block_bit_reader.h"
+#include "sequential_mcu.h"
 
 namespace rastrum {
 
@@ -140,14 +141,22 @@ int32_t SkipBlockWide(CodecStream &stream, const HuffmanTable &dc, const Huffman
         DecodeCoefficients<false, true>(reader, dc, ac, ShortLookup{ac}, predictor, block));
 }
 
-int32_t DecodeBlockWideTable(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
-                             const WideAcTable &wide, int32_t *predictor, int16_t *block) {
-    for (int32_t i = 0; i < 64; i += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + i), _mm_setzero_si128());
-    }
+int32_t DecodeMcuWideTable(CodecStream &stream, const SequentialMcuPlan &plan, int16_t *workArea,
+                           int32_t &decoded) {
     BlockBitReader reader(stream);
-    return FinishBlock(
-        DecodeCoefficients<true, true>(reader, dc, ac, WideLookup{wide}, predictor, block));
+    int16_t *block = workArea;
+    for (decoded = 0; decoded < plan.Count; ++decoded, block += 64) {
+        const SequentialBlockPlan &entry = plan.Blocks[decoded];
+        for (int32_t i = 0; i < 64; i += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(block + i), _mm_setzero_si128());
+        }
+        const int32_t result = FinishBlock(DecodeCoefficients<true, true>(
+            reader, *entry.Dc, *entry.Ac, WideLookup{*entry.WideAc}, entry.Predictor, block));
+        if (result < 0) {
+            return result;
+        }
+    }
+    return 0;
 }
 
 } // namespace rastrum

@@ -58,13 +58,18 @@ int32_t DecodeSequentialMcu(CodecState &state, const SequentialMcuPlan &plan, in
     const DispatchTable &table = *state.Stream.Dispatch;
     const BlockDecoder decodeBlock = table.DecodeBlock;
     const BlockQuantiser dequantize = table.ActiveDequantize;
+    // The wide decoder runs over the whole MCU first; a block it did not reach has its result.
+    int32_t decoded = plan.Count;
+    int32_t wideResult = 0;
+    if (plan.WideAcTables != nullptr) {
+        wideResult = DecodeMcuWideTable(state.Stream, plan, state.WorkArea, decoded);
+    }
     int16_t *block = state.WorkArea;
     for (int32_t b = 0; b < plan.Count; ++b, block += kBlockSize) {
         const SequentialBlockPlan &entry = plan.Blocks[b];
         const int32_t result =
-            entry.WideAc != nullptr
-                ? DecodeBlockWideTable(state.Stream, *entry.Dc, *entry.Ac, *entry.WideAc,
-                                       entry.Predictor, block)
+            plan.WideAcTables != nullptr
+                ? (b < decoded ? 0 : wideResult)
                 : decodeBlock(state.Stream, *entry.Dc, *entry.Ac, entry.Predictor, block);
         if (result < 0) {
             return result;

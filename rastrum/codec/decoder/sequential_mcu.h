@@ -43,6 +43,12 @@ void PlanSequentialMcu(const CodecState &state, ScanHeader &scan, const ScanGeom
 int32_t DecodeSequentialMcu(CodecState &state, const SequentialMcuPlan &plan, int32_t column,
                             int32_t row);
 
+// The MCU's blocks as DecodeBlockWide decodes them, with the plan's wide AC look-ups (every
+// block has one) and one bit reader for the whole MCU, into consecutive blocks of `workArea`.
+// 0 or the first negative result; `decoded` counts the blocks decoded before it.
+int32_t DecodeMcuWideTable(CodecStream &stream, const SequentialMcuPlan &plan, int16_t *workArea,
+                           int32_t &decoded);
+
 // Walks the MCU's blocks with SkipBlock, using the first block of WorkArea as scratch space.
 int32_t SkipSequentialMcu(CodecState &state, const SequentialMcuPlan &plan);
 

@@ -135,6 +135,9 @@ class BlockBitReader {
     template <bool KeepCoefficients, typename Lookup>
     bool HeldRun(const HuffmanTable &ac, const Lookup &lookup, int16_t *block, int32_t &k) {
         int32_t count = count_;
+        if (count < 0) {
+            return false; // bits already missing after exhausted input: the refilling path's case
+        }
         uint64_t bits = count > 0 ? accumulator_ << (64 - count) : 0; // count is 0..63 here
         uint8_t *pos = pos_;
         const uint8_t *const limit = limit_;

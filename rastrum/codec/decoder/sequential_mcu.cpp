@@ -58,7 +58,8 @@ int32_t DecodeSequentialMcu(CodecState &state, const SequentialMcuPlan &plan, in
     const DispatchTable &table = *state.Stream.Dispatch;
     const BlockDecoder decodeBlock = table.DecodeBlock;
     const BlockQuantiser dequantize = table.ActiveDequantize;
-    // The wide decoder runs over the whole MCU first; a block it did not reach has its result.
+    // The wide decoder runs over the whole MCU first.  If a block fails, the blocks before it
+    // are still dequantised or copied below, and the loop then stops at it with its result.
     int32_t decoded = plan.Count;
     int32_t wideResult = 0;
     if (plan.WideAcTables != nullptr) {

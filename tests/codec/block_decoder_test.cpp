@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "codec/entropy_stream_builder.h"
 #include "entropy_decoder.h"
 #include "file_stream.h"
+#include "sequential_mcu.h"
 #include "support/jpeg_fixtures.h"
+#include "wide_ac_table.h"
 
 using namespace entropy_test;
 
@@ -111,6 +114,27 @@ struct Decoder {
 
 const Decoder kDecoders[] = {{"DecodeBlock", rastrum::DecodeBlockPlain},
                              {"SkipBlock", rastrum::SkipBlockPlain}};
+
+using BlockRoutine = std::function<int32_t(CodecStream &, const HuffmanTable &,
+                                           const HuffmanTable &, int32_t *, int16_t *)>;
+
+// The decoder the sequential MCU loop runs on a processor with AVX2, here over an MCU of one
+// block, with a wide look-up built from the AC table it is given.
+BlockRoutine WithWideLookUp(const rastrum::WideAcTable &wide) {
+    return [&wide](CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
+                   int32_t *predictor, int16_t *block) {
+        rastrum::SequentialMcuPlan plan;
+        plan.Count = 1;
+        plan.Blocks[0].Dc = &dc;
+        plan.Blocks[0].Ac = &ac;
+        plan.Blocks[0].WideAc = &wide;
+        plan.Blocks[0].Predictor = predictor;
+        int32_t decoded = 0;
+        const int32_t result = rastrum::DecodeMcuWideTable(stream, plan, block, decoded);
+        EXPECT_EQ(decoded, result < 0 ? 0 : 1);
+        return result;
+    };
+}
 
 } // namespace
 
@@ -462,14 +486,16 @@ TEST(BlockDecoder, AgreesWithTheStreamLevelReaderOnValidAndDamagedData) {
 TEST(BlockDecoder, WideDecodersGiveThePlainResults) {
     const TestTable dc = LuminanceDc();
     const TestTable ac = LuminanceAc();
+    rastrum::WideAcTable wideAc;
+    rastrum::BuildWideAcTable(ac.Decode, wideAc);
     const struct {
         const char *Name;
-        int32_t (*Plain)(CodecStream &, const HuffmanTable &, const HuffmanTable &, int32_t *,
-                         int16_t *);
-        int32_t (*Wide)(CodecStream &, const HuffmanTable &, const HuffmanTable &, int32_t *,
-                        int16_t *);
-    } pairs[] = {{"DecodeBlock", rastrum::DecodeBlockPlain, rastrum::DecodeBlockWide},
-                 {"SkipBlock", rastrum::SkipBlockPlain, rastrum::SkipBlockWide}};
+        BlockRoutine Plain;
+        BlockRoutine Wide;
+    } pairs[] = {
+        {"DecodeBlock", rastrum::DecodeBlockPlain, rastrum::DecodeBlockWide},
+        {"SkipBlock", rastrum::SkipBlockPlain, rastrum::SkipBlockWide},
+        {"DecodeBlock with the wide look-up", rastrum::DecodeBlockPlain, WithWideLookUp(wideAc)}};
     const char *const kinds[] = {"valid", "cut short", "random bytes", "extreme values"};
     std::mt19937 random(99);
     for (int trial = 0; trial < 200; ++trial) {
@@ -542,6 +568,92 @@ TEST(BlockDecoder, WideDecodersGiveThePlainResults) {
                 EXPECT_EQ(wide.PendingMarker, plain.PendingMarker)
                     << pair.Name << ", trial " << trial;
                 EXPECT_EQ(wide.StreamPos, plain.StreamPos) << pair.Name << ", trial " << trial;
+            }
+        }
+    }
+}
+
+// AC tables far from the published ones: a code of every length from 1 to 16 with sizes up to 15
+// (short codes whose value bits reach past the wide look-up's 11 bits, and exactly to them), and
+// a table with gaps that leaves bit patterns matching no code.  Random symbol streams and random
+// bytes decode alike with the wide look-up and with the plain decoder, block after block.
+TEST(BlockDecoder, WideLookUpGivesThePlainResultsForEveryCodeLengthAndSize) {
+    const struct {
+        const char *Name;
+        std::array<uint8_t, 16> Counts;
+        std::vector<uint8_t> Symbols;
+    } tables[] = {
+        {"every length",
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2},
+         {0x0A, 0x0F, 0x00, 0x23, 0x1A, 0x05, 0xF0, 0x32, 0x41, 0x71, 0x02, 0x51, 0x61, 0x07, 0xE1,
+          0x0B, 0x11}},
+        {"with gaps",
+         {0, 1, 0, 0, 2, 0, 0, 0, 3, 0, 1, 1, 0, 0, 0, 1},
+         {0x01, 0x00, 0x12, 0x23, 0xF0, 0x05, 0x09, 0x31, 0x0F}},
+    };
+    const TestTable dc = LuminanceDc();
+    std::mt19937 random(7);
+    for (const auto &table : tables) {
+        const TestTable ac = MakeTable(table.Counts, table.Symbols, 1);
+        rastrum::WideAcTable wideAc;
+        rastrum::BuildWideAcTable(ac.Decode, wideAc);
+        const BlockRoutine wide = WithWideLookUp(wideAc);
+        for (int trial = 0; trial < 120; ++trial) {
+            const bool randomBytes = trial % 3 == 2;
+            BitWriter writer;
+            if (randomBytes) {
+                for (int i = 0; i < 700; ++i) {
+                    const auto byte = static_cast<uint8_t>(random());
+                    writer.Bytes().push_back(byte);
+                    if (byte == 0xFF) {
+                        writer.Bytes().push_back(random() % 6 == 0 ? uint8_t{0xD5} : uint8_t{0});
+                    }
+                }
+            } else {
+                for (int b = 0; b < 40; ++b) {
+                    const int32_t dcSize = static_cast<int32_t>(random() % 12);
+                    writer.Symbol(dc, dcSize);
+                    writer.Put(static_cast<uint32_t>(random()) & ((1u << dcSize) - 1u), dcSize);
+                    for (int32_t k = 1; k <= 63;) {
+                        const uint8_t symbol = table.Symbols[random() % table.Symbols.size()];
+                        const int32_t size = symbol & 15;
+                        writer.Symbol(ac, symbol);
+                        writer.Put(static_cast<uint32_t>(random()) & ((1u << size) - 1u), size);
+                        if (size == 0 && symbol != 0xF0) {
+                            break;
+                        }
+                        k += size == 0 ? 16 : (symbol >> 4) + 1;
+                    }
+                }
+                writer.Marker(0xD9);
+            }
+            CodecStream plain = MemoryStream(writer.Bytes());
+            CodecStream fast = MemoryStream(writer.Bytes());
+            int32_t plainPredictor = 0;
+            int32_t fastPredictor = 0;
+            for (int b = 0; b < 45; ++b) {
+                Block plainBlock;
+                Block fastBlock;
+                plainBlock.fill(33);
+                fastBlock.fill(33);
+                const int32_t plainResult = rastrum::DecodeBlockPlain(
+                    plain, dc.Decode, ac.Decode, &plainPredictor, plainBlock.data());
+                const int32_t fastResult =
+                    wide(fast, dc.Decode, ac.Decode, &fastPredictor, fastBlock.data());
+                const std::string where = std::string(table.Name) + ", " +
+                                          (randomBytes ? "random bytes" : "symbol stream") +
+                                          ", trial " + std::to_string(trial) + ", block " +
+                                          std::to_string(b);
+                ASSERT_EQ(fastResult, plainResult) << where;
+                ASSERT_EQ(fastBlock, plainBlock) << where;
+                ASSERT_EQ(fastPredictor, plainPredictor) << where;
+                if (plainResult != 0) {
+                    break;
+                }
+            }
+            if (!randomBytes) {
+                EXPECT_EQ(fast.PendingMarker, plain.PendingMarker) << table.Name << ", " << trial;
+                EXPECT_EQ(fast.StreamPos, plain.StreamPos) << table.Name << ", " << trial;
             }
         }
     }

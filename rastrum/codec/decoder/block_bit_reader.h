@@ -5,10 +5,12 @@
 // taken and the bits held after every block are those of FillBits and DecodeSymbol.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "entropy_decoder.h"
+#include "wide_ac_table.h"
 
 namespace rastrum {
 
@@ -36,6 +38,24 @@ inline int32_t Extend(uint32_t valueBits, int32_t size) {
     const int32_t span = (1 << size) - 1;
     return bits <= (span >> 1) ? bits - span : bits;
 }
+
+// The entry of the wide look-up for the top bits of a held register.
+struct WideLookup {
+    const WideAcTable &Table;
+    uint32_t Entry(uint64_t bits) const { return Table.Entries[bits >> (64 - kWideLookupBits)]; }
+};
+
+// The same kind of entry from a table's own 8-bit look-up, for decoders without a wide table:
+// symbols whose code and value bits fit in 8 bits are finished by the look-up, all others
+// (codes over 8 bits with taken bits 0) take the general step.
+struct ShortLookup {
+    const HuffmanTable &Table;
+    uint32_t Entry(uint64_t bits) const {
+        const auto fast = static_cast<uint32_t>(Table.FastLookup[bits >> 56]);
+        const bool other = (fast & 0xF000) == 0 || (fast & 255) > 8;
+        return other ? (fast & 0xFFFF) | kWideEntryOther : fast;
+    }
+};
 
 class BlockBitReader {
   public:
@@ -104,80 +124,112 @@ class BlockBitReader {
     }
 
     // Decodes AC coefficients of a block from zig-zag index k on, for as long as 32 bits can be
-    // held with eight-byte appends that meet no 0xFF.  The held bits sit at the top of a local
-    // register here, so that the next code is always its top 8 bits.  True when an end of block
-    // was decoded; false with k at the next index when the block is complete or the refilling
-    // path has to take over.
-    template <bool KeepCoefficients>
-    bool HeldRun(const HuffmanTable &ac, int16_t *block, int32_t &k) {
+    // held with appends that meet no marker.  The held bits sit at the top of a local register
+    // (the next code is always at its top), and below them the register may already carry the
+    // bits of bytes not yet counted; they are the bytes that follow, so appending them again
+    // changes nothing.  Eight bytes are appended before every three symbols: 56 bits or more
+    // are then held, enough for three symbols that the look-up finishes alone (at most 11 code
+    // and value bits each); after a longer one a test decides.  Such a symbol costs one look-up,
+    // one shift and one store.  True when an end of block was decoded; false with k at the next
+    // index when the block is complete or the refilling path has to take over.
+    template <bool KeepCoefficients, typename Lookup>
+    bool HeldRun(const HuffmanTable &ac, const Lookup &lookup, int16_t *block, int32_t &k) {
         int32_t count = count_;
-        if (count < kStepBits) {
-            return false;
+        if (count < 0) {
+            return false; // bits already missing after exhausted input: the refilling path's case
         }
-        uint64_t bits = accumulator_ << (64 - count); // count is 32..63 here
+        uint64_t bits = count > 0 ? accumulator_ << (64 - count) : 0; // count is 0..63 here
         uint8_t *pos = pos_;
-        bool ended = false;
-        while (k <= 63) {
-            if (count < kStepBits) {
-                if (limit_ - pos < 8) {
-                    break;
+        const uint8_t *const limit = limit_;
+        // 0: go on, 1: end of block decoded, 2: the block is complete.
+        auto step = [&]() -> int32_t {
+            const uint32_t entry = lookup.Entry(bits);
+            if ((entry & kWideEntryOther) == 0) {
+                const auto total = static_cast<int32_t>(entry & 63);
+                bits <<= total;
+                count -= total;
+                k += static_cast<int32_t>(entry >> 8) & 15;
+                if constexpr (KeepCoefficients) {
+                    block[kZigZagToNatural[k]] = static_cast<int16_t>(entry >> 16);
                 }
-                uint64_t word = 0;
-                std::memcpy(&word, pos, sizeof word);
-                const int32_t added = ((63 - count) >> 3) << 3; // 32..56
-                const uint64_t taken = __builtin_bswap64(word) >> (64 - added);
-                const uint64_t complement = ~taken | (~uint64_t{0} << added);
-                if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) !=
-                    0) {
-                    break; // a 0xFF among them
-                }
-                bits |= taken << (64 - count - added);
-                pos += added >> 3;
-                count += added;
+                ++k;
+                return k > 63 ? 2 : 0;
             }
-            int32_t symbol = 0;
-            int32_t length = 0; // of the code alone
-            const int32_t fast = ac.FastLookup[bits >> 56];
-            if (fast != 0) {
-                symbol = (((fast >> 8) & 15) << 4) | ((fast >> 12) & 15);
-                length = (fast & 255) - (symbol & 15);
-            } else {
-                // Codes of 9 to 16 bits by the per-length search on the top 17 bits; one that
-                // matches no length takes 17 bits and decodes as symbol 0.
+            auto total = static_cast<int32_t>(entry & 63); // code and value bits
+            auto size = static_cast<int32_t>(entry >> 12) & 15;
+            auto run = static_cast<int32_t>(entry >> 8) & 15;
+            if (total == 0) {
+                // Longer codes by the per-length search on the top 17 bits; one that matches
+                // no length takes 17 bits and decodes as symbol 0.
                 const int32_t next = static_cast<int32_t>(bits >> 47);
-                length = 9;
+                int32_t length = 9;
                 int32_t code = next >> 8;
                 while (length <= 16 && ac.MaxCode[length] < code) {
                     ++length;
                     code = next >> (17 - length);
                 }
-                symbol = length > 16
-                             ? 0
-                             : ac.Symbols[ac.FirstSymbol[length] + code - ac.MinCode[length]];
+                const int32_t symbol =
+                    length > 16 ? 0
+                                : ac.Symbols[ac.FirstSymbol[length] + code - ac.MinCode[length]];
+                size = symbol & 15;
+                run = symbol >> 4;
+                total = length + size;
             }
-            const int32_t size = symbol & 15;
-            const uint64_t afterCode = bits << length;
-            const auto valueBits = static_cast<uint32_t>((afterCode >> 1) >> (63 - size));
-            bits = afterCode << size;
-            count -= length + size;
+            // The value bits are the lowest `size` bits of the taken ones rotated down.
+            const auto valueBits =
+                static_cast<uint32_t>(std::rotl(bits, total)) & ((1u << size) - 1u);
+            bits <<= total;
+            count -= total;
             if (size == 0) {
-                if ((symbol >> 4) != 15) {
-                    ended = true;
-                    break;
+                if (run != 15) {
+                    return 1;
                 }
                 k += 16;
-                continue;
+            } else {
+                k += run;
+                if constexpr (KeepCoefficients) {
+                    block[kZigZagToNatural[k]] = static_cast<int16_t>(Extend(valueBits, size));
+                }
+                ++k;
             }
-            k += symbol >> 4;
-            if constexpr (KeepCoefficients) {
-                block[kZigZagToNatural[k]] = static_cast<int16_t>(Extend(valueBits, size));
+            return k > 63 ? 2 : 0;
+        };
+        int32_t state = 0;
+        while (state == 0) {
+            if (limit - pos >= 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, pos, sizeof word);
+                word = __builtin_bswap64(word);
+                // Any 0xFF among the eight bytes (a zero byte of the complement) sends the
+                // append the byte-wise way.
+                const uint64_t complement = ~word;
+                if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) ==
+                    0) {
+                    const int32_t added = (63 - count) & ~7; // 0..56 bits of whole bytes
+                    bits |= word >> count;
+                    pos += added >> 3;
+                    count += added;
+                } else {
+                    AppendBytes(bits, count, pos);
+                }
+            } else {
+                AppendBytes(bits, count, pos);
             }
-            ++k;
+            if (count < kStepBits) {
+                break;
+            }
+            state = step();
+            if (state == 0 && count >= kStepBits) {
+                state = step();
+            }
+            if (state == 0 && count >= kStepBits) {
+                state = step();
+            }
         }
         accumulator_ = (bits >> 1) >> (63 - count);
         count_ = count;
         pos_ = pos;
-        return ended;
+        return state == 1;
     }
 
     // The last n bits (0..16) taken, as they were: for value bits dropped with their code.
@@ -256,6 +308,25 @@ class BlockBitReader {
     }
 
   private:
+    // Appends single bytes to the top-aligned register of HeldRun up to 56 held bits, taking
+    // stuffed zeros out; stops at a marker or the end of the buffered bytes.  The bits a word
+    // append left below the held ones are those of the same bytes: it appends only words
+    // without 0xFF, so no stuffed zero is among them.
+    void AppendBytes(uint64_t &bits, int32_t &count, uint8_t *&pos) const {
+        while (count < 56 && pos < limit_) {
+            const uint8_t byte = *pos;
+            if (byte == 0xFF) {
+                if (limit_ - pos < 2 || pos[1] != 0x00) {
+                    return;
+                }
+                ++pos; // the stuffed zero
+            }
+            ++pos;
+            bits |= uint64_t{byte} << (56 - count);
+            count += 8;
+        }
+    }
+
     // FillWide a byte at a time, up to a 0xFF that is not followed by a stuffed zero.
     void FillWideBytes() {
         while (count_ >= 0 && count_ < 56 && pos_ < limit_) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "block_bit_reader.h"
+#include "sequential_mcu.h"
 
 namespace rastrum {
 
@@ -16,9 +17,9 @@ namespace {
 // that stops the stream (kMarkerStop) leaves the block as far as it was decoded.  With Wide the
 // reader takes up to 63 bits at a time and every symbol for which 32 bits are held is decoded
 // without tests; near a marker or the end of the bytes the steps below run as without Wide.
-template <bool KeepCoefficients, bool Wide>
+template <bool KeepCoefficients, bool Wide, typename Lookup = ShortLookup>
 int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const HuffmanTable &ac,
-                           int32_t *predictor, int16_t *block) {
+                           const Lookup &lookup, int32_t *predictor, int16_t *block) {
     int32_t difference = 0;
     int32_t result = 0;
     if constexpr (Wide) {
@@ -34,10 +35,7 @@ int32_t DecodeCoefficients(BlockBitReader &reader, const HuffmanTable &dc, const
 
     for (int32_t k = 1; k <= 63;) {
         if constexpr (Wide) {
-            if (reader.Count() < kStepBits) {
-                reader.FillWide();
-            }
-            if (reader.HeldRun<KeepCoefficients>(ac, block, k)) {
+            if (reader.HeldRun<KeepCoefficients>(ac, lookup, block, k)) {
                 break;
             }
             if (k > 63) {
@@ -115,13 +113,15 @@ int32_t DecodeBlockPlain(CodecStream &stream, const HuffmanTable &dc, const Huff
                          int32_t *predictor, int16_t *block) {
     std::memset(block, 0, 64 * sizeof(int16_t));
     BlockBitReader reader(stream);
-    return FinishBlock(DecodeCoefficients<true, false>(reader, dc, ac, predictor, block));
+    return FinishBlock(
+        DecodeCoefficients<true, false>(reader, dc, ac, ShortLookup{ac}, predictor, block));
 }
 
 int32_t SkipBlockPlain(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                        int32_t *predictor, int16_t *block) {
     BlockBitReader reader(stream);
-    return FinishBlock(DecodeCoefficients<false, false>(reader, dc, ac, predictor, block));
+    return FinishBlock(
+        DecodeCoefficients<false, false>(reader, dc, ac, ShortLookup{ac}, predictor, block));
 }
 
 int32_t DecodeBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
@@ -130,13 +130,33 @@ int32_t DecodeBlockWide(CodecStream &stream, const HuffmanTable &dc, const Huffm
         _mm_storeu_si128(reinterpret_cast<__m128i *>(block + i), _mm_setzero_si128());
     }
     BlockBitReader reader(stream);
-    return FinishBlock(DecodeCoefficients<true, true>(reader, dc, ac, predictor, block));
+    return FinishBlock(
+        DecodeCoefficients<true, true>(reader, dc, ac, ShortLookup{ac}, predictor, block));
 }
 
 int32_t SkipBlockWide(CodecStream &stream, const HuffmanTable &dc, const HuffmanTable &ac,
                       int32_t *predictor, int16_t *block) {
     BlockBitReader reader(stream);
-    return FinishBlock(DecodeCoefficients<false, true>(reader, dc, ac, predictor, block));
+    return FinishBlock(
+        DecodeCoefficients<false, true>(reader, dc, ac, ShortLookup{ac}, predictor, block));
+}
+
+int32_t DecodeMcuWideTable(CodecStream &stream, const SequentialMcuPlan &plan, int16_t *workArea,
+                           int32_t &decoded) {
+    BlockBitReader reader(stream);
+    int16_t *block = workArea;
+    for (decoded = 0; decoded < plan.Count; ++decoded, block += 64) {
+        const SequentialBlockPlan &entry = plan.Blocks[decoded];
+        for (int32_t i = 0; i < 64; i += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(block + i), _mm_setzero_si128());
+        }
+        const int32_t result = FinishBlock(DecodeCoefficients<true, true>(
+            reader, *entry.Dc, *entry.Ac, WideLookup{*entry.WideAc}, entry.Predictor, block));
+        if (result < 0) {
+            return result;
+        }
+    }
+    return 0;
 }
 
 } // namespace rastrum

@@ -20,7 +20,9 @@ namespace {
 void EndCallPlain() {}
 
 // The decoder's fast forms: the wide block decoders (more bits held, fewer tests per symbol), the
-// accurate inverse transform and the 4:2:0 and 4:2:2 colour kernels with AVX2.
+// accurate inverse transform and the 4:2:0 and 4:2:2 colour kernels with AVX2.  Where the table
+// holds DecodeBlockWide, the sequential MCU loop runs it over whole MCUs with 11-bit AC look-ups
+// that it builds for each scan.
 void FillDecoderRoutines(DispatchTable &table, bool avx2) {
     table.InverseDctA = InverseDctA;
     table.InverseDctAHalf = InverseDctAHalf;

@@ -180,7 +180,7 @@ void ForwardDctB(int16_t *block) {
     }
     Transpose8x8(rows); // rows[k]: sample k of every row
     __m128i y[8];
-    rowpass::RowPass(rows, y);
+    rowpass::RowPass<rowpass::Sse2Lanes>(rows, y);
     Transpose8x8(y); // y[r]: the row pass results of row r
     ColumnPass(y, block);
 }

@@ -9,12 +9,7 @@
 
 #include "avx2_target.h"
 #include "forward_dct.h"
-// The shared row pass is a template without a target of its own; its 256-bit form is always
-// inlined into the AVX2 functions below, so the calling convention GCC warns about never applies.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 #include "forward_dct_b_row_pass.h"
-#pragma GCC diagnostic pop
 
 namespace rastrum::encoder {
 
@@ -140,6 +135,11 @@ struct Avx2Lanes {
     RASTRUM_AVX2 static Vector Pack32(Vector a, Vector b) { return _mm256_packs_epi32(a, b); }
 };
 
+// The shared row pass again, compiled for AVX2 and private to this file.
+#define RASTRUM_ROW_PASS_TARGET RASTRUM_AVX2
+#include "forward_dct_b_row_pass_template.h"
+#undef RASTRUM_ROW_PASS_TARGET
+
 // Transposes the 8 x 8 matrix of 16-bit values in each half of the eight rows r.
 RASTRUM_AVX2 inline void TransposeHalves(__m256i r[8]) {
     __m256i a[8];
@@ -187,7 +187,7 @@ RASTRUM_AVX2 void TransformOne(int16_t *block, const int16_t *table) {
     }
     lanes::Transpose8x8(rows); // rows[k]: sample k of every row
     __m128i y[8];
-    rowpass::RowPass(rows, y);
+    rowpass::RowPass<rowpass::Sse2Lanes>(rows, y);
     lanes::Transpose8x8(y); // y[r]: the row pass results of row r
     ColumnPass(y, block, table);
 }
@@ -216,7 +216,7 @@ RASTRUM_AVX2 void ForwardDctQuantizeBPairAvx2(int16_t *first, const int16_t *fir
     }
     TransposeHalves(rows);
     __m256i y[8];
-    rowpass::RowPass<Avx2Lanes>(rows, y);
+    RowPass<Avx2Lanes>(rows, y);
     TransposeHalves(y);
     __m128i z[8];
     for (int r = 0; r < 8; ++r) {

@@ -3,7 +3,7 @@
 
 namespace calmview {
 
-// True when the processor runs AVX2 instructions.
+// True when the processor runs AVX2 instructions and CALMVIEW_AVX2 is not "0".
 bool Avx2Available();
 
 } // namespace calmview

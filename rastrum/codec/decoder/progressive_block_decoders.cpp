@@ -178,9 +178,31 @@ inline uint64_t NonZeroMask(const int16_t *block) {
 }
 
 // Gives every non-zero coefficient named in `mask` (zig-zag indices, lowest first) its correction
-// bit: when the bit is 1 and the coefficient lacks bit Al, its magnitude grows by 2^Al.
+// bit: when the bit is 1 and the coefficient lacks bit Al, its magnitude grows by 2^Al.  When all
+// the bits are held (after at most one wide fill) they are taken at once and read from the top of
+// a word; otherwise bit by bit through the refilling path, which stops at a marker exactly.
 int32_t CorrectAll(BlockBitReader &reader, int16_t *block, uint64_t mask, int32_t plusOne,
                    int32_t minusOne) {
+    if (mask == 0) {
+        return 0;
+    }
+    const int32_t needed = __builtin_popcountll(mask);
+    if (reader.Count() < needed) {
+        reader.FillWide();
+    }
+    if (reader.Count() >= needed) {
+        uint64_t bits = reader.TakeTop(needed);
+        while (mask != 0) {
+            const int32_t k = __builtin_ctzll(mask);
+            mask &= mask - 1;
+            int16_t &coefficient = block[kZigZagToNatural[k]];
+            const int32_t step = coefficient >= 0 ? plusOne : minusOne;
+            const bool grows = (bits >> 63) != 0 && (coefficient & plusOne) == 0;
+            bits <<= 1;
+            coefficient = static_cast<int16_t>(coefficient + (grows ? step : 0));
+        }
+        return 0;
+    }
     while (mask != 0) {
         const int32_t k = __builtin_ctzll(mask);
         mask &= mask - 1;

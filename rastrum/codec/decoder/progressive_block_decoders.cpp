@@ -186,7 +186,9 @@ int32_t CorrectAll(BlockBitReader &reader, int16_t *block, uint64_t mask, int32_
     if (mask == 0) {
         return 0;
     }
-    const int32_t needed = __builtin_popcountll(mask);
+    // The set bits from the running counts: without a popcount instruction in the build,
+    // the compiler's own count is a library call.
+    const auto needed = static_cast<int32_t>(RankBits(mask).Running >> 56);
     if (reader.Count() < needed) {
         reader.FillWide();
     }
@@ -279,34 +281,44 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
     // Empty when the scan names a band end before its start.
     const uint64_t band = FromIndex(k) & (~uint64_t{0} >> (63 - end));
     const uint64_t nonZero = NonZeroMask(block) & band;
-    // The band's zero coefficients, counted from Ss: a symbol's run is counted in them.  A new
-    // coefficient lands on one of them, and every later walk starts behind it, so the mask of
-    // the block's start serves the whole block.
-    const BitRanks zeros = RankBits(~nonZero & band);
-    int32_t zerosPassed = 0;
     int32_t result = 0;
     if (stream.EobRun == 0) {
+        // The band's zero coefficients, counted from Ss: a symbol's run is counted in them.  A
+        // new coefficient lands on one of them, and every later walk starts behind it, so the
+        // mask of the block's start serves the whole block.
+        const BitRanks zeros = RankBits(~nonZero & band);
+        int32_t zerosPassed = 0;
         for (; k <= end; ++k) {
             if (reader.Count() < kStepBits) {
                 reader.FillWide();
             }
             int32_t symbol = 0;
+            int32_t value = 0;
             if (reader.Count() >= kStepBits) {
-                symbol = HeldSymbol(reader, ac);
+                const int32_t fast = ac.FastLookup[reader.Peek8()];
+                if (fast != 0 && ((fast >> 12) & 15) == 1) {
+                    // The usual symbol, a new coefficient: its code and sign bit in one go.
+                    reader.Drop(fast & 255);
+                    symbol = (((fast >> 8) & 15) << 4) | 1;
+                    value = reader.Taken(1) != 0 ? plusOne : minusOne;
+                } else {
+                    symbol = HeldSymbol(reader, ac);
+                }
             } else if ((result = reader.Symbol(ac, symbol)) != 0) {
                 return result;
             }
             int32_t run = symbol >> 4;
             const int32_t size = symbol & 15;
-            int32_t value = 0;
             if (size != 0) {
                 // Whatever the size, one bit follows: the new coefficient's sign.
-                uint32_t bit = 0;
-                result = NextBits(reader, 1, bit);
-                if (result != 0) {
-                    return result;
+                if (value == 0) {
+                    uint32_t bit = 0;
+                    result = NextBits(reader, 1, bit);
+                    if (result != 0) {
+                        return result;
+                    }
+                    value = bit != 0 ? plusOne : minusOne;
                 }
-                value = bit != 0 ? plusOne : minusOne;
             } else if (run != 15) {
                 result = ReadEobRun(reader, run, stream.EobRun);
                 if (result != 0) {

@@ -38,6 +38,16 @@ TestTable ProgressiveAcTable() {
     return MakeTable({0, 0, 0, 0, 4, 0, 60}, symbols, 1);
 }
 
+// One code of every length 1..16 (the all-ones 16-bit code stays free, so that some bits match
+// no code): new coefficients with the sign bit at every position of an 8-bit look-up and past
+// it, end-of-band runs, a zero run, and sizes beyond 1 that a refining scan reads as sign only.
+TestTable EveryLengthAcTable() {
+    return MakeTable({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+                     {0x01, 0x00, 0x11, 0x21, 0xF0, 0x10, 0x02, 0x31, 0x51, 0x20, 0xA1, 0x03, 0xE1,
+                      0x30, 0x42, 0xF1},
+                     1);
+}
+
 ScanHeader Band(int ss, int se, int ah, int al) {
     ScanHeader scan{};
     scan.SpectralStart = ss;
@@ -307,7 +317,10 @@ TEST(ProgressiveBlocks, BandsEndWhereTheScanSaysAndAtCoefficient63) {
 // passes over blocks that already hold coefficients of every magnitude: the block decoders and
 // the one-coefficient-at-a-time reference leave the same blocks, runs, results and markers.
 TEST(ProgressiveBlocks, AcPassesAgreeWithTheReferenceOnRandomData) {
-    const TestTable ac = ProgressiveAcTable();
+    const struct {
+        const char *Name;
+        TestTable Table;
+    } tables[] = {{"short codes", ProgressiveAcTable()}, {"every length", EveryLengthAcTable()}};
     std::mt19937 random(5);
     const struct {
         const char *Name;
@@ -320,8 +333,10 @@ TEST(ProgressiveBlocks, AcPassesAgreeWithTheReferenceOnRandomData) {
                  {"refine 1..63 Al 13", 1, 63, 14, 13},
                  {"refine, end before start", 10, 5, 1, 0},
                  {"refine 1..200", 1, 200, 2, 1}};
-    for (int trial = 0; trial < 120; ++trial) {
+    for (int trial = 0; trial < 240; ++trial) {
         const auto &band = bands[trial % std::size(bands)];
+        const auto &table = tables[trial / 120];
+        const TestTable &ac = table.Table;
         const ScanHeader scan = Band(band.Ss, band.Se, band.Ah, band.Al);
         std::vector<uint8_t> bytes;
         for (int i = 0; i < 1500; ++i) {
@@ -352,8 +367,8 @@ TEST(ProgressiveBlocks, AcPassesAgreeWithTheReferenceOnRandomData) {
                              : rastrum::DecodeAcRefine(fast, scan, ac.Decode, fastBlock.data());
             const int32_t referenceResult =
                 ReferenceAcPass(reference, scan, ac.Decode, referenceBlock.data());
-            const std::string where = std::string(band.Name) + ", trial " + std::to_string(trial) +
-                                      ", block " + std::to_string(b);
+            const std::string where = std::string(table.Name) + ", " + band.Name + ", trial " +
+                                      std::to_string(trial) + ", block " + std::to_string(b);
             ASSERT_EQ(fastResult, referenceResult) << where;
             ASSERT_EQ(fastBlock, referenceBlock) << where;
             ASSERT_EQ(fast.EobRun, reference.EobRun) << where;
@@ -361,6 +376,7 @@ TEST(ProgressiveBlocks, AcPassesAgreeWithTheReferenceOnRandomData) {
                 break;
             }
         }
-        EXPECT_EQ(fast.PendingMarker, reference.PendingMarker) << band.Name << ", trial " << trial;
+        EXPECT_EQ(fast.PendingMarker, reference.PendingMarker)
+            << table.Name << ", " << band.Name << ", trial " << trial;
     }
 }

@@ -243,6 +243,14 @@ class BlockBitReader {
         return static_cast<uint32_t>(accumulator_ >> count_) & ((1u << n) - 1u);
     }
 
+    // The held bits at the top of a word, of which the next n (1..count) are taken: for a row
+    // of single bits the caller reads from the top one by one.
+    uint64_t TakeTop(int32_t n) {
+        const uint64_t top = accumulator_ << (64 - count_);
+        count_ -= n;
+        return top;
+    }
+
     // Makes sure n bits are held (fills only when fewer are).
     int32_t Ensure(int32_t n) { return count_ >= n ? 0 : Fill(n); }
 

@@ -177,10 +177,20 @@ inline uint64_t NonZeroMask(const int16_t *block) {
     return zigzag;
 }
 
-// Gives every non-zero coefficient named in `mask` (zig-zag indices, lowest first) its correction
-// bit: when the bit is 1 and the coefficient lacks bit Al, its magnitude grows by 2^Al.
-int32_t CorrectAll(BlockBitReader &reader, int16_t *block, uint64_t mask, int32_t plusOne,
-                   int32_t minusOne) {
+// A non-zero coefficient after its correction bit: when the bit is 1 and the coefficient lacks
+// bit Al (plusOne = 2^Al), its magnitude grows by 2^Al.  Without branches: the bits are close to
+// random, so a branch on them would miss half the time.
+inline int16_t Corrected(int32_t coefficient, uint64_t bit, int32_t plusOne) {
+    const int32_t negative = coefficient >> 31; // 0 or -1
+    const int32_t step = (plusOne ^ negative) - negative;
+    const int32_t grows = -static_cast<int32_t>(bit & ((coefficient & plusOne) == 0));
+    return static_cast<int16_t>(coefficient + (step & grows));
+}
+
+// The correction bits of `mask` one by one through the refilling path, which stops at a marker
+// exactly.
+[[gnu::noinline]] int32_t CorrectBitByBit(BlockBitReader &reader, int16_t *block, uint64_t mask,
+                                          int32_t plusOne) {
     while (mask != 0) {
         const int32_t k = __builtin_ctzll(mask);
         mask &= mask - 1;
@@ -190,9 +200,34 @@ int32_t CorrectAll(BlockBitReader &reader, int16_t *block, uint64_t mask, int32_
             return result;
         }
         int16_t &coefficient = block[kZigZagToNatural[k]];
-        const int32_t step = coefficient >= 0 ? plusOne : minusOne;
-        const bool grows = bit != 0 && (coefficient & plusOne) == 0;
-        coefficient = static_cast<int16_t>(coefficient + (grows ? step : 0));
+        coefficient = Corrected(coefficient, bit, plusOne);
+    }
+    return 0;
+}
+
+// Gives every non-zero coefficient named in `mask` (zig-zag indices, lowest first) its correction
+// bit.  When all the bits are held (after at most one wide fill) they are taken at once and read
+// from the top of a word.
+inline int32_t CorrectAll(BlockBitReader &reader, int16_t *block, uint64_t mask, int32_t plusOne) {
+    if (mask == 0) {
+        return 0;
+    }
+    // The set bits from the running counts: without a popcount instruction in the build,
+    // the compiler's own count is a library call.
+    const auto needed = static_cast<int32_t>(RankBits(mask).Running >> 56);
+    if (reader.Count() < needed) {
+        reader.FillWide();
+        if (reader.Count() < needed) {
+            return CorrectBitByBit(reader, block, mask, plusOne);
+        }
+    }
+    uint64_t bits = reader.TakeTop(needed);
+    while (mask != 0) {
+        const int32_t k = __builtin_ctzll(mask);
+        mask &= mask - 1;
+        int16_t &coefficient = block[kZigZagToNatural[k]];
+        coefficient = Corrected(coefficient, bits >> 63, plusOne);
+        bits <<= 1;
     }
     return 0;
 }
@@ -257,34 +292,44 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
     // Empty when the scan names a band end before its start.
     const uint64_t band = FromIndex(k) & (~uint64_t{0} >> (63 - end));
     const uint64_t nonZero = NonZeroMask(block) & band;
-    // The band's zero coefficients, counted from Ss: a symbol's run is counted in them.  A new
-    // coefficient lands on one of them, and every later walk starts behind it, so the mask of
-    // the block's start serves the whole block.
-    const BitRanks zeros = RankBits(~nonZero & band);
-    int32_t zerosPassed = 0;
     int32_t result = 0;
     if (stream.EobRun == 0) {
+        // The band's zero coefficients, counted from Ss: a symbol's run is counted in them.  A
+        // new coefficient lands on one of them, and every later walk starts behind it, so the
+        // mask of the block's start serves the whole block.
+        const BitRanks zeros = RankBits(~nonZero & band);
+        int32_t zerosPassed = 0;
         for (; k <= end; ++k) {
             if (reader.Count() < kStepBits) {
                 reader.FillWide();
             }
             int32_t symbol = 0;
+            int32_t value = 0;
             if (reader.Count() >= kStepBits) {
-                symbol = HeldSymbol(reader, ac);
+                const int32_t fast = ac.FastLookup[reader.Peek8()];
+                if (fast != 0 && ((fast >> 12) & 15) == 1) {
+                    // The usual symbol, a new coefficient: its code and sign bit in one go.
+                    reader.Drop(fast & 255);
+                    symbol = (((fast >> 8) & 15) << 4) | 1;
+                    value = reader.Taken(1) != 0 ? plusOne : minusOne;
+                } else {
+                    symbol = HeldSymbol(reader, ac);
+                }
             } else if ((result = reader.Symbol(ac, symbol)) != 0) {
                 return result;
             }
             int32_t run = symbol >> 4;
             const int32_t size = symbol & 15;
-            int32_t value = 0;
             if (size != 0) {
                 // Whatever the size, one bit follows: the new coefficient's sign.
-                uint32_t bit = 0;
-                result = NextBits(reader, 1, bit);
-                if (result != 0) {
-                    return result;
+                if (value == 0) {
+                    uint32_t bit = 0;
+                    result = NextBits(reader, 1, bit);
+                    if (result != 0) {
+                        return result;
+                    }
+                    value = bit != 0 ? plusOne : minusOne;
                 }
-                value = bit != 0 ? plusOne : minusOne;
             } else if (run != 15) {
                 result = ReadEobRun(reader, run, stream.EobRun);
                 if (result != 0) {
@@ -296,8 +341,8 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
             const int32_t found = SelectBit(zeros, zerosPassed + run);
             const int32_t target = found < 64 ? found : end + 1;
             zerosPassed += run + 1;
-            result = CorrectAll(reader, block, nonZero & FromIndex(k) & ~FromIndex(target), plusOne,
-                                minusOne);
+            result =
+                CorrectAll(reader, block, nonZero & FromIndex(k) & ~FromIndex(target), plusOne);
             if (result != 0) {
                 return result;
             }
@@ -308,7 +353,7 @@ int32_t AcRefine(BlockBitReader &reader, CodecStream &stream, const ScanHeader &
         }
     }
     if (stream.EobRun > 0) {
-        result = CorrectAll(reader, block, nonZero & FromIndex(k), plusOne, minusOne);
+        result = CorrectAll(reader, block, nonZero & FromIndex(k), plusOne);
         if (result != 0) {
             return result;
         }

@@ -25,33 +25,53 @@ RASTRUM_AVX2 inline __m256i LoadPair(const uint8_t *upper, const uint8_t *lower)
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower)), 1);
 }
 
-// The SSE2 kernels' byte transposition step, within each half.
-RASTRUM_AVX2 inline void TransposeStep(__m256i &x, __m256i &y, __m256i &z) {
-    const __m256i nextX = _mm256_unpackhi_epi8(_mm256_bslli_epi128(x, 8), y);
-    const __m256i nextY = _mm256_unpacklo_epi8(_mm256_bsrli_epi128(x, 8), z);
-    const __m256i nextZ = _mm256_unpackhi_epi8(_mm256_bslli_epi128(y, 8), z);
-    x = nextX;
-    y = nextY;
-    z = nextZ;
+// Byte masks of the three-channel separation.  Byte j of the 48 bytes of 16 pixels lies in the
+// load s (0..2) at 16 s + j, whose channel is (16 s + j) mod 3 = (s + j) mod 3: for each channel
+// k and each j exactly one load holds a byte of channel k at j, so two blends collect all sixteen
+// bytes of a channel in one register, and one byte shuffle per pixel parity puts them in pixel
+// order and widens them to 16 bits.
+struct SeparationMasks {
+    int8_t FromSecond[3][32]; // by channel: 0x80 where the byte comes from the second load
+    int8_t FromThird[3][32];  // by channel: 0x80 where it comes from the third load
+    int8_t Order[3][2][32];   // by channel and parity: where the pixel's byte sits, then a zero
+    constexpr SeparationMasks() : FromSecond{}, FromThird{}, Order{} {
+        for (int k = 0; k < 3; ++k) {
+            for (int byte = 0; byte < 32; ++byte) {
+                const int s = (k - byte % 16 + 48) % 3;
+                FromSecond[k][byte] = s == 1 ? int8_t{-128} : int8_t{0};
+                FromThird[k][byte] = s == 2 ? int8_t{-128} : int8_t{0};
+            }
+            for (int parity = 0; parity < 2; ++parity) {
+                for (int i = 0; i < 16; ++i) {
+                    const int pixel = 2 * (i % 8) + parity;
+                    Order[k][parity][2 * i] = static_cast<int8_t>((3 * pixel + k) % 16);
+                    Order[k][parity][2 * i + 1] = -128; // a zero byte
+                }
+            }
+        }
+    }
+};
+
+constexpr SeparationMasks kSeparation;
+
+RASTRUM_AVX2 inline __m256i Mask(const int8_t *bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes));
 }
 
 // Sixteen 3-byte pixels of two rows: channel c of the even pixels in even[c], of the odd pixels
 // in odd[c], 16-bit lanes.
 RASTRUM_AVX2 inline void Separate(const uint8_t *upper, const uint8_t *lower, __m256i even[3],
                                   __m256i odd[3]) {
-    __m256i a = LoadPair(upper, lower);
-    __m256i b = LoadPair(upper + 16, lower + 16);
-    __m256i c = LoadPair(upper + 32, lower + 32);
-    TransposeStep(a, b, c);
-    TransposeStep(a, b, c);
-    TransposeStep(a, b, c);
-    const __m256i zero = _mm256_setzero_si256();
-    even[0] = _mm256_unpacklo_epi8(a, zero);
-    even[1] = _mm256_unpackhi_epi8(a, zero);
-    even[2] = _mm256_unpacklo_epi8(b, zero);
-    odd[0] = _mm256_unpackhi_epi8(b, zero);
-    odd[1] = _mm256_unpacklo_epi8(c, zero);
-    odd[2] = _mm256_unpackhi_epi8(c, zero);
+    const __m256i a = LoadPair(upper, lower);
+    const __m256i b = LoadPair(upper + 16, lower + 16);
+    const __m256i c = LoadPair(upper + 32, lower + 32);
+    for (int k = 0; k < 3; ++k) {
+        const __m256i channel =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, Mask(kSeparation.FromSecond[k])), c,
+                               Mask(kSeparation.FromThird[k]));
+        even[k] = _mm256_shuffle_epi8(channel, Mask(kSeparation.Order[k][0]));
+        odd[k] = _mm256_shuffle_epi8(channel, Mask(kSeparation.Order[k][1]));
+    }
 }
 
 RASTRUM_AVX2 inline __m256i Times(__m256i x, int16_t k) {

@@ -1,7 +1,7 @@
 // The RGB and BGR 4:2:0 input kernels with AVX2: two pixel rows at once, the upper one in the low
 // 128-bit half of every vector and the lower one in the high half, so that each half does what
 // the SSE2 kernel does for one row; chroma comes from the channel sums of both rows added
-// together, with the SSE2 kernel's formulas.
+// together, with the SSE2 kernel's formulas, two chroma rows (four pixel rows) per vector.
 #include <immintrin.h>
 
 #include "avx2_target.h"
@@ -86,35 +86,65 @@ RASTRUM_AVX2 inline __m256i Luma(const Rows &c) {
     return _mm256_srai_epi16(sum, 8);
 }
 
+// floor((2 m + 128 n) / 256 n) from m = floor(x / n), as the SSE2 kernels round.
+RASTRUM_AVX2 inline __m256i Rounded(__m256i m) {
+    return _mm256_srai_epi16(_mm256_add_epi16(_mm256_srai_epi16(m, 1), _mm256_set1_epi16(64)), 7);
+}
+
+// Cb and Cr from the channel sums of 2 x 2 cells, with the SSE2 kernels' formulas:
+// Cb from x = 4 (32 B - 11 R - 21 G) + R - G, Cr from x = 4 (32 R - 27 G - 5 B) + G - B.
+RASTRUM_AVX2 inline __m256i BlueDifference(const Rows &sums) {
+    const __m256i y = _mm256_sub_epi16(_mm256_slli_epi16(sums.B, 5),
+                                       _mm256_add_epi16(Times(sums.R, 11), Times(sums.G, 21)));
+    return Rounded(_mm256_add_epi16(y, _mm256_srai_epi16(_mm256_sub_epi16(sums.R, sums.G), 2)));
+}
+
+RASTRUM_AVX2 inline __m256i RedDifference(const Rows &sums) {
+    const __m256i y = _mm256_sub_epi16(_mm256_slli_epi16(sums.R, 5),
+                                       _mm256_add_epi16(Times(sums.G, 27), Times(sums.B, 5)));
+    return Rounded(_mm256_add_epi16(y, _mm256_srai_epi16(_mm256_sub_epi16(sums.G, sums.B), 2)));
+}
+
+// The luma rows `row` and `row` + 1; returns the sums of each pixel pair by channel (the upper
+// row's in the low half, the lower row's in the high half).
+template <int Red>
+RASTRUM_AVX2 inline Rows LumaOfTwoRows(const uint8_t *pixels, ptrdiff_t stride, int row,
+                                       int16_t *mcu) {
+    constexpr int kBlue = 2 - Red;
+    __m256i even[3];
+    __m256i odd[3];
+    Separate(pixels + row * stride, pixels + (row + 1) * stride, even, odd);
+    const Rows evenColour{even[Red], even[1], even[kBlue]};
+    const Rows oddColour{odd[Red], odd[1], odd[kBlue]};
+    const __m256i evenLuma = Luma(evenColour);
+    const __m256i oddLuma = Luma(oddColour);
+    const __m256i first = _mm256_unpacklo_epi16(evenLuma, oddLuma); // pixels 0..7
+    const __m256i last = _mm256_unpackhi_epi16(evenLuma, oddLuma);  // pixels 8..15
+    vectors::StoreWideRow(mcu, row, _mm256_castsi256_si128(first), _mm256_castsi256_si128(last));
+    vectors::StoreWideRow(mcu, row + 1, _mm256_extracti128_si256(first, 1),
+                          _mm256_extracti128_si256(last, 1));
+    return Rows{_mm256_add_epi16(evenColour.R, oddColour.R),
+                _mm256_add_epi16(evenColour.G, oddColour.G),
+                _mm256_add_epi16(evenColour.B, oddColour.B)};
+}
+
+// Adds the two rows of each of two row pairs: the first pair's cells in the low half, the
+// second's in the high half.
+RASTRUM_AVX2 inline __m256i CellSums(__m256i first, __m256i second) {
+    return _mm256_add_epi16(_mm256_permute2x128_si256(first, second, 0x20),
+                            _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// Four pixel rows per step: two chroma rows, computed together in one vector.
 template <int Red>
 RASTRUM_AVX2 void Kernel420(const uint8_t *pixels, ptrdiff_t stride, int16_t *mcu) {
-    constexpr int kBlue = 2 - Red;
-    for (int row = 0; row < 16; row += 2) {
-        __m256i even[3];
-        __m256i odd[3];
-        Separate(pixels + row * stride, pixels + (row + 1) * stride, even, odd);
-        const Rows evenColour{even[Red], even[1], even[kBlue]};
-        const Rows oddColour{odd[Red], odd[1], odd[kBlue]};
-        const __m256i evenLuma = Luma(evenColour);
-        const __m256i oddLuma = Luma(oddColour);
-        const __m256i first = _mm256_unpacklo_epi16(evenLuma, oddLuma); // pixels 0..7
-        const __m256i last = _mm256_unpackhi_epi16(evenLuma, oddLuma);  // pixels 8..15
-        vectors::StoreWideRow(mcu, row, _mm256_castsi256_si128(first),
-                              _mm256_castsi256_si128(last));
-        vectors::StoreWideRow(mcu, row + 1, _mm256_extracti128_si256(first, 1),
-                              _mm256_extracti128_si256(last, 1));
-        // Channel sums of each 2 x 2 cell: the pixel pairs of a row, then both rows.
-        const __m256i pairR = _mm256_add_epi16(evenColour.R, oddColour.R);
-        const __m256i pairG = _mm256_add_epi16(evenColour.G, oddColour.G);
-        const __m256i pairB = _mm256_add_epi16(evenColour.B, oddColour.B);
-        const __m128i r =
-            _mm_add_epi16(_mm256_castsi256_si128(pairR), _mm256_extracti128_si256(pairR, 1));
-        const __m128i g =
-            _mm_add_epi16(_mm256_castsi256_si128(pairG), _mm256_extracti128_si256(pairG, 1));
-        const __m128i b =
-            _mm_add_epi16(_mm256_castsi256_si128(pairB), _mm256_extracti128_si256(pairB, 1));
-        vectors::StoreRow(mcu + 256 + 4 * row, vectors::BlueDifferenceOf<4>(r, g, b));
-        vectors::StoreRow(mcu + 320 + 4 * row, vectors::RedDifferenceOf<4>(r, g, b));
+    for (int row = 0; row < 16; row += 4) {
+        const Rows upper = LumaOfTwoRows<Red>(pixels, stride, row, mcu);
+        const Rows lower = LumaOfTwoRows<Red>(pixels, stride, row + 2, mcu);
+        const Rows sums{CellSums(upper.R, lower.R), CellSums(upper.G, lower.G),
+                        CellSums(upper.B, lower.B)};
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(mcu + 256 + 4 * row), BlueDifference(sums));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(mcu + 320 + 4 * row), RedDifference(sums));
     }
 }
 

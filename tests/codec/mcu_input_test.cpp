@@ -56,6 +56,19 @@ Pixels RandomPixels(int width, int height, int bytes, uint32_t seed) {
         std::memset(pixels.Data.data(), 255, size_t(bytes));       // white
         std::memset(pixels.Data.data() + bytes, 0, size_t(bytes)); // black
     }
+    // Whole 2 x 2 cells at the extremes, whose channel sums are the largest the chroma
+    // arithmetic sees: white, then only the first channel, then only the third.
+    if (width >= 8 && height >= 2 && bytes >= 3) {
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 2; x < 8; ++x) {
+                uint8_t *pixel = pixels.Data.data() + (size_t(y) * width + x) * bytes;
+                const int cell = x / 2;
+                pixel[0] = cell != 3 ? 255 : 0;
+                pixel[1] = cell == 1 ? 255 : 0;
+                pixel[2] = cell != 2 ? 255 : 0;
+            }
+        }
+    }
     return pixels;
 }
 

@@ -5,20 +5,12 @@
 #include <cstdint>
 
 #include "rastrum.h"
+#include "zigzag_order.h"
 
 namespace rastrum {
 
 // Result of the bit reader when a marker stops the stream and fewer bits than wanted are held.
 inline constexpr int32_t kMarkerStop = 100;
-
-// Zig-zag index to natural (row-major) position, extended by 16 entries of 63 so that a run
-// past index 63 lands on coefficient 63.
-inline constexpr uint8_t kZigZagToNatural[80] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  //
-    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, //
-    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, //
-    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63, //
-    63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
 // Builds the decoding form of a table from the 16 code-length counts and the symbols.
 // 0, or -6 for more than 257 codes or an over-subscribed table.

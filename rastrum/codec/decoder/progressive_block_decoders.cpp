@@ -77,34 +77,6 @@ inline uint64_t FromIndex(int32_t first) {
     return first >= 64 ? 0 : ~uint64_t{0} << first;
 }
 
-// For the eight coefficients of natural row r and each pattern of which of them are non-zero,
-// the same coefficients as bits at their zig-zag indices.
-struct ZigZagRowBits {
-    uint64_t Of[8][256];
-};
-
-constexpr ZigZagRowBits MakeZigZagRowBits() {
-    uint8_t zigzagOf[64] = {};
-    for (int32_t k = 0; k < 64; ++k) {
-        zigzagOf[kZigZagToNatural[k]] = static_cast<uint8_t>(k);
-    }
-    ZigZagRowBits table{};
-    for (int32_t row = 0; row < 8; ++row) {
-        for (int32_t pattern = 0; pattern < 256; ++pattern) {
-            uint64_t bits = 0;
-            for (int32_t column = 0; column < 8; ++column) {
-                if ((pattern >> column) & 1) {
-                    bits |= uint64_t{1} << zigzagOf[8 * row + column];
-                }
-            }
-            table.Of[row][pattern] = bits;
-        }
-    }
-    return table;
-}
-
-constexpr ZigZagRowBits kZigZagRowBits = MakeZigZagRowBits();
-
 // For each byte value and rank n (0..7), the position of its (n + 1)-th set bit (8 if none).
 struct SelectInByte {
     uint8_t Of[256][8];
@@ -171,8 +143,8 @@ inline uint64_t NonZeroMask(const int16_t *block) {
         const __m128i zeros =
             _mm_packs_epi16(_mm_cmpeq_epi16(upper, zero), _mm_cmpeq_epi16(lower, zero));
         const uint32_t nonZero = ~static_cast<uint32_t>(_mm_movemask_epi8(zeros));
-        zigzag |= kZigZagRowBits.Of[rows][nonZero & 0xFF] |
-                  kZigZagRowBits.Of[rows + 1][(nonZero >> 8) & 0xFF];
+        zigzag |= kZigZagMasks.Of[rows][nonZero & 0xFF] |
+                  kZigZagMasks.Of[rows + 1][(nonZero >> 8) & 0xFF];
     }
     return zigzag;
 }
